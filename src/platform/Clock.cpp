@@ -1,0 +1,6 @@
+#include "Clock.h"
+
+TDateTime SystemClock::Now() const
+{
+    return DateTime::FromQDateTime(QDateTime::currentDateTime());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// File-name routines with "/" as the only separator and no drive letters.
+namespace Paths {
+
+// The running executable's full path.
+QString ApplicationExeName();
+// The file name without its folder.
+QString ExtractFileName(const QString& path);
+// The folder part, up to and including the last "/".
+QString ExtractFilePath(const QString& path);
+// The extension from the last "." of the file name, dot included; empty when the file name has no dot.
+QString ExtractFileExt(const QString& path);
+// The path with its extension replaced by ext (appended when there is none).
+QString ChangeFileExt(const QString& path, const QString& ext);
+// The file name without folder and extension.
+QString BaseName(const QString& path);
+// True when a file of that name exists and is not a folder.
+bool FileExists(const QString& path);
+
+} // namespace Paths
