@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// A profile (INI) file held in memory. Reading follows the classic profile rules: section and key names match
+// without regard to case, the first of duplicate sections or keys wins, values are trimmed and at most 1023
+// characters long, blank lines and lines starting with ";" are ignored, anything missing gives the default.
+// Writes change the copy in memory; UpdateFile() replaces the file on disk atomically, so a failed save leaves
+// the previous file whole. Lines the program does not touch are written back as they were.
+class IniFile
+{
+public:
+    explicit IniFile(QString path); // reads the file now; a missing or unreadable file reads as empty
+    ~IniFile();
+
+    const QString& FileName() const { return m_path; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+    // Every key of the section with its value, in file order; the first of duplicate keys wins.
+    QList<QPair<QString, QString>> ReadSectionValues(const QString& section) const;
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    // Removes every section of that name with all its keys.
+    void EraseSection(const QString& section);
+
+    // Writes the file: a temporary file in the same folder renamed over the old one. Throws
+    // AppError("Ne peut écrire dans <path>") when the system refuses; the file on disk is then unchanged.
+    void UpdateFile();
+
+    // The integer forms of the profile rules: decimal with an optional sign, or one to eight hex digits after
+    // "$", "0x" or "0X" taken as a 32-bit pattern; leading blanks allowed. False for anything else.
+    static bool ParseInteger(const QString& text, int& value);
+
+private:
+    struct Document;
+    QString m_path;
+    std::unique_ptr<Document> m_doc;
+};
