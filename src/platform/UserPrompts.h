@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The questions and messages the program puts to the user, behind an interface so that tests can answer them.
+class UserPrompts
+{
+public:
+    enum class Answer
+    {
+        Yes,
+        No,
+        Cancel
+    };
+
+    virtual ~UserPrompts() = default;
+    // A confirmation box with "&Oui", "&Non" and "Annuler"; "Oui" is the default, Escape answers "Annuler".
+    virtual Answer Confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The application's error box: a stop icon and the given caption.
+    virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
+};
