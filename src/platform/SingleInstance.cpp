@@ -31,9 +31,14 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(pa
     const QString folder = PrivateRuntimeFolder();
     if (folder.isEmpty())
         return;
+    m_socketPath = folder + QLatin1Char('/') + SocketName(key);
+}
+
+QString SingleInstance::SocketName(const QString& key)
+{
     // The key may hold any character and be long; a digest keeps the socket name short and plain.
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
-    m_socketPath = folder + QStringLiteral("/quorvelle-") + QString::fromLatin1(digest);
+    return QStringLiteral("quorvelle-") + QString::fromLatin1(digest);
 }
 
 SingleInstance::~SingleInstance() = default;

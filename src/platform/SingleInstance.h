@@ -28,6 +28,8 @@ public:
     static QByteArray RestoreRequest();
 
     static QString PrivateRuntimeFolder();
+    // The socket's file name for a key, inside the private folder.
+    static QString SocketName(const QString& key);
 
 Q_SIGNALS:
     void restoreRequested();

@@ -12,12 +12,19 @@ public:
     QStringList questions;
     QStringList errors;
     QStringList captions;
+    QStringList filesToChoose;
+    QStringList filters;
 
     Answer Confirm(QWidget*, const QString& caption, const QString& text) override
     {
         captions.append(caption);
         questions.append(text);
         return answer;
+    }
+    QStringList OpenFiles(QWidget*, const QString& filter) override
+    {
+        filters.append(filter);
+        return filesToChoose;
     }
     void ShowError(QWidget*, const QString& caption, const QString& text) override
     {
