@@ -298,6 +298,15 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadString(QStringLiteral("Wall"), QStringLiteral("Empty"), QStringLiteral("d")), QString());
     }
 
+    void oversizedFileReadsAsEmpty()
+    {
+        // Far beyond any settings this program writes: read as no file rather than loaded into memory.
+        const QString path = fileWith("[Wall]\nTop=5\n");
+        QVERIFY(QFile::resize(path, qint64(65) * 1024 * 1024));
+        const IniFile ini(path);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Wall"), QStringLiteral("Top"), 200), 200);
+    }
+
     void duplicatesFirstWins()
     {
         const QString path = fileWith("[S]\nk=first\nj=1\nK=second\n[s]\nk=third\nm=only in the second\n");
