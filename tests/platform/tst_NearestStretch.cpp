@@ -141,6 +141,14 @@ private Q_SLOTS:
         QCOMPARE(target, Rows({{A, A, B, B}, {A, A, B, B}}));
     }
 
+    // A target that is not 32 bits per pixel takes the same samples.
+    void otherTargetFormat()
+    {
+        QImage target = Filled(3, 1, Grey).convertToFormat(QImage::Format_RGB888);
+        NearestStretch::Draw(target, QRect(1, 0, 2, 1), Rows({{A, B, C, D}}));
+        QCOMPARE(target.convertToFormat(QImage::Format_RGB32), Rows({{Grey, B, D}}));
+    }
+
     void emptySource()
     {
         QImage target = Filled(3, 3, Grey);
