@@ -1,0 +1,431 @@
+#include "platform/JpegDecoder.h"
+
+#include <QFile>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+// How errors leave libjpeg. libjpeg reports a fatal error by calling error_exit, which must not return. We
+// leave it with longjmp back to a setjmp taken just before the library call. A longjmp that crosses a C++
+// frame holding an object with a non-trivial destructor is undefined behaviour, so every libjpeg call that
+// can fail is made from one of the small Guarded* functions below: each takes its setjmp on entry, holds
+// only trivially destructible locals (pointers and integers) and calls nothing but libjpeg. The objects
+// that do need cleanup (the decompressor, the open file, buffers, images) live in the callers' frames,
+// which the jump never crosses. After a jump the decompressor is only ever destroyed, which libjpeg allows
+// in any state. Exceptions are not used: unwinding through libjpeg's C frames is not something it supports.
+
+namespace JpegDecoder {
+
+namespace {
+
+struct ErrorManager
+{
+    jpeg_error_mgr base; // first member: libjpeg hands back a pointer to it
+    std::jmp_buf jump;
+};
+
+ErrorManager* Errors(j_decompress_ptr info)
+{
+    return reinterpret_cast<ErrorManager*>(info->err);
+}
+
+[[noreturn]] void ErrorExit(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+// Warnings (level -1) are counted and otherwise ignored; trace messages are dropped.
+void EmitMessage(j_common_ptr info, int level)
+{
+    if (level < 0) {
+        info->err->num_warnings++;
+    }
+}
+
+// libjpeg's default prints to stderr; we print nothing.
+void OutputMessage(j_common_ptr)
+{}
+
+bool GuardedOpen(j_decompress_ptr info, FILE* file, const unsigned char* data, unsigned long size)
+{
+    if (setjmp(Errors(info)->jump) != 0) {
+        return false;
+    }
+    jpeg_create_decompress(info);
+    info->mem->max_memory_to_use = MaxDecoderMemory;
+    if (file != nullptr) {
+        jpeg_stdio_src(info, file);
+    } else {
+        jpeg_mem_src(info, data, size);
+    }
+    jpeg_read_header(info, TRUE);
+    return true;
+}
+
+bool GuardedStart(j_decompress_ptr info)
+{
+    if (setjmp(Errors(info)->jump) != 0) {
+        return false;
+    }
+    return jpeg_start_decompress(info) == TRUE;
+}
+
+bool GuardedCrop(j_decompress_ptr info, JDIMENSION* xOffset, JDIMENSION* width)
+{
+    if (setjmp(Errors(info)->jump) != 0) {
+        return false;
+    }
+    jpeg_crop_scanline(info, xOffset, width);
+    return true;
+}
+
+bool GuardedReadRow(j_decompress_ptr info, JSAMPROW row)
+{
+    if (setjmp(Errors(info)->jump) != 0) {
+        return false;
+    }
+    return jpeg_read_scanlines(info, &row, 1) == 1;
+}
+
+bool GuardedSkipRows(j_decompress_ptr info, JDIMENSION count)
+{
+    if (setjmp(Errors(info)->jump) != 0) {
+        return false;
+    }
+    return jpeg_skip_scanlines(info, count) == count;
+}
+
+// Where the compressed bytes come from: a file by path, or bytes in memory.
+struct Source
+{
+    const QString* path = nullptr;
+    const QByteArray* data = nullptr;
+};
+
+// One decompression with its file; destroys both in every case.
+class Decompressor
+{
+public:
+    Decompressor()
+    {
+        m_info.err = jpeg_std_error(&m_errors.base);
+        m_errors.base.error_exit = ErrorExit;
+        m_errors.base.emit_message = EmitMessage;
+        m_errors.base.output_message = OutputMessage;
+    }
+    ~Decompressor()
+    {
+        jpeg_destroy_decompress(&m_info); // a no-op when creation never happened
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+        }
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    // Opens the source and reads the header. False when the file cannot be opened or the header is invalid.
+    bool Open(const Source& source)
+    {
+        if (source.path != nullptr) {
+            m_file = std::fopen(QFile::encodeName(*source.path).constData(), "rbe");
+            if (m_file == nullptr) {
+                return false;
+            }
+            return GuardedOpen(&m_info, m_file, nullptr, 0);
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(source.data->constData());
+        return GuardedOpen(&m_info, nullptr, bytes, static_cast<unsigned long>(source.data->size()));
+    }
+
+    j_decompress_ptr Info() { return &m_info; }
+    QSize PictureSize() const { return QSize(int(m_info.image_width), int(m_info.image_height)); }
+    qint64 PixelCount() const { return qint64(m_info.image_width) * qint64(m_info.image_height); }
+
+    // CMYK and YCCK files decode to CMYK, converted by us; everything else straight to Format_RGB32's byte
+    // order, with the fourth byte set to 0xFF by libjpeg.
+    void ChooseOutput()
+    {
+        m_cmyk = m_info.jpeg_color_space == JCS_CMYK || m_info.jpeg_color_space == JCS_YCCK;
+        // Adobe applications store CMYK inverted, and say so with their marker; YCCK only exists with it.
+        m_invertedCmyk = m_info.saw_Adobe_marker || m_info.jpeg_color_space == JCS_YCCK;
+        // Smooth upsampling is libjpeg's default, set again here because the sampled decode depends on it:
+        // with it, the rows read after jpeg_skip_scanlines equal those of a full decode byte for byte; with
+        // the merged upsampler that libjpeg uses for 4:2:0 when it is off, they do not (libjpeg-turbo 2.1).
+        m_info.do_fancy_upsampling = TRUE;
+        if (m_cmyk) {
+            m_info.out_color_space = JCS_CMYK;
+        } else {
+            m_info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+        }
+    }
+
+    // Turns a decoded row of count pixels into Format_RGB32 pixels in place.
+    void ToRgb32(uchar* row, int count) const
+    {
+        if (!m_cmyk) {
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            uchar* p = row + 4 * i;
+            int c = p[0];
+            int m = p[1];
+            int y = p[2];
+            int k = p[3];
+            if (!m_invertedCmyk) {
+                c = 255 - c;
+                m = 255 - m;
+                y = 255 - y;
+                k = 255 - k;
+            }
+            const QRgb rgb = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+            std::memcpy(p, &rgb, sizeof rgb);
+        }
+    }
+
+private:
+    jpeg_decompress_struct m_info{};
+    ErrorManager m_errors{};
+    FILE* m_file = nullptr;
+    bool m_cmyk = false;
+    bool m_invertedCmyk = false;
+};
+
+// Decodes the whole (possibly scaled) output into a new image.
+Status DecodeWhole(Decompressor& decoder, QImage* image)
+{
+    j_decompress_ptr info = decoder.Info();
+    decoder.ChooseOutput();
+    if (!GuardedStart(info)) {
+        return Status::DataFailed;
+    }
+    QImage result(int(info->output_width), int(info->output_height), QImage::Format_RGB32);
+    if (result.isNull()) {
+        return Status::DataFailed;
+    }
+    while (info->output_scanline < info->output_height) {
+        uchar* line = result.scanLine(int(info->output_scanline));
+        if (!GuardedReadRow(info, line)) {
+            return Status::DataFailed;
+        }
+        decoder.ToRgb32(line, result.width());
+    }
+    if (image != nullptr) {
+        *image = std::move(result);
+    }
+    return Status::Ok;
+}
+
+Status DecodeFullFrom(const Source& source, QImage* image, QSize* size)
+{
+    Decompressor decoder;
+    if (!decoder.Open(source)) {
+        return Status::HeaderFailed;
+    }
+    if (size != nullptr) {
+        *size = decoder.PictureSize();
+    }
+    if (decoder.PixelCount() > MaxFullPixels) {
+        return Status::TooLarge;
+    }
+    return DecodeWhole(decoder, image);
+}
+
+// The smallest N in 1..8 whose N/8 output (rounded up, as libjpeg does) reaches the requested size.
+int ChooseScale(qint64 width, qint64 height, int minWidth, int minHeight)
+{
+    for (int n = 1; n < 8; ++n) {
+        if ((width * n + 7) / 8 >= minWidth && (height * n + 7) / 8 >= minHeight) {
+            return n;
+        }
+    }
+    return 8;
+}
+
+Status DecodeScaledFrom(const Source& source, int minWidth, int minHeight, QImage* image, QSize* fullSize)
+{
+    Decompressor decoder;
+    if (!decoder.Open(source)) {
+        return Status::HeaderFailed;
+    }
+    if (fullSize != nullptr) {
+        *fullSize = decoder.PictureSize();
+    }
+    if (decoder.PixelCount() > MaxFullPixels) {
+        return Status::TooLarge;
+    }
+    j_decompress_ptr info = decoder.Info();
+    info->scale_num = unsigned(ChooseScale(info->image_width, info->image_height, minWidth, minHeight));
+    info->scale_denom = 8;
+    return DecodeWhole(decoder, image);
+}
+
+// The part [first, last) of 0..count whose positions offset + index fall inside 0..limit.
+void VisibleRange(qint64 offset, qint64 count, qint64 limit, qint64* first, qint64* last)
+{
+    *first = std::clamp<qint64>(-offset, 0, count);
+    *last = std::clamp<qint64>(limit - offset, *first, count);
+}
+
+Status DecodeSampledFrom(const Source& source, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                         const QVector<int>& sourceRows, QSize* size)
+{
+    const QImage::Format format = target.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied) {
+        return Status::InvalidArguments;
+    }
+    // Widths from the corners in 64 bits: QRect::width() can overflow for extreme rectangles.
+    const qint64 rectWidth = qint64(rect.right()) - rect.left() + 1;
+    const qint64 rectHeight = qint64(rect.bottom()) - rect.top() + 1;
+    if (rectWidth < 0 || rectHeight < 0 || sourceColumns.size() != rectWidth || sourceRows.size() != rectHeight) {
+        return Status::InvalidArguments;
+    }
+    if (!std::is_sorted(sourceRows.cbegin(), sourceRows.cend())) {
+        return Status::InvalidArguments;
+    }
+
+    Decompressor decoder;
+    if (!decoder.Open(source)) {
+        return Status::HeaderFailed;
+    }
+    const QSize picture = decoder.PictureSize();
+    if (size != nullptr) {
+        *size = picture;
+    }
+    const auto outside = [](const QVector<int>& values, int limit) {
+        return std::any_of(values.cbegin(), values.cend(), [limit](int v) { return v < 0 || v >= limit; });
+    };
+    if (outside(sourceColumns, picture.width()) || outside(sourceRows, picture.height())) {
+        return Status::InvalidArguments;
+    }
+
+    qint64 firstColumn = 0;
+    qint64 lastColumn = 0;
+    qint64 firstRow = 0;
+    qint64 lastRow = 0;
+    VisibleRange(rect.left(), rectWidth, target.width(), &firstColumn, &lastColumn);
+    VisibleRange(rect.top(), rectHeight, target.height(), &firstRow, &lastRow);
+    if (firstColumn >= lastColumn || firstRow >= lastRow) {
+        return Status::Ok; // nothing of the rectangle lies in the target
+    }
+    const auto [minColumn, maxColumn] =
+        std::minmax_element(sourceColumns.cbegin() + firstColumn, sourceColumns.cbegin() + lastColumn);
+
+    j_decompress_ptr info = decoder.Info();
+    decoder.ChooseOutput();
+    if (!GuardedStart(info)) {
+        return Status::DataFailed;
+    }
+
+    // Decode only the columns used. libjpeg moves the left edge to a block boundary, and smooth upsampling
+    // treats the edges of the cropped band like the picture's edges, which changes the edge pixels; a
+    // margin of one block column (an iMCU) on each side keeps every used pixel identical to a full decode.
+    JDIMENSION xOffset = 0;
+    const int margin = info->max_h_samp_factor * info->min_DCT_scaled_size;
+    const qint64 cropLeft = std::max<qint64>(0, *minColumn - margin);
+    const qint64 cropRight = std::min<qint64>(picture.width(), qint64(*maxColumn) + 1 + margin);
+    if (cropRight - cropLeft < picture.width()) {
+        xOffset = JDIMENSION(cropLeft);
+        JDIMENSION cropWidth = JDIMENSION(cropRight - cropLeft);
+        if (!GuardedCrop(info, &xOffset, &cropWidth)) {
+            return Status::DataFailed;
+        }
+    }
+
+    std::vector<QRgb> row(info->output_width);
+    auto* rowBytes = reinterpret_cast<JSAMPLE*>(row.data());
+    const int targetLeft = rect.left();
+    const int targetTop = rect.top();
+    const int* columns = sourceColumns.constData();
+    const qsizetype visibleBytes = qsizetype(lastColumn - firstColumn) * qsizetype(sizeof(QRgb));
+    int decodedRow = -1;
+    for (qint64 j = firstRow; j < lastRow; ++j) {
+        const int wanted = sourceRows[j];
+        auto* line = reinterpret_cast<QRgb*>(target.scanLine(int(targetTop + j)));
+        if (wanted == decodedRow) {
+            // Same source row as the target row above (enlarging): copy what was written there.
+            const auto* above = reinterpret_cast<const QRgb*>(target.constScanLine(int(targetTop + j - 1)));
+            std::memcpy(line + targetLeft + firstColumn, above + targetLeft + firstColumn, size_t(visibleBytes));
+            continue;
+        }
+        const JDIMENSION skip = JDIMENSION(wanted) - info->output_scanline;
+        if (skip > 0 && !GuardedSkipRows(info, skip)) {
+            return Status::DataFailed;
+        }
+        if (!GuardedReadRow(info, rowBytes)) {
+            return Status::DataFailed;
+        }
+        decoder.ToRgb32(rowBytes, int(row.size()));
+        decodedRow = wanted;
+        for (qint64 i = firstColumn; i < lastColumn; ++i) {
+            line[targetLeft + i] = row[size_t(columns[i]) - xOffset];
+        }
+    }
+    return Status::Ok;
+}
+
+} // namespace
+
+bool ReadHeader(const QString& path, QSize* size)
+{
+    Decompressor decoder;
+    if (!decoder.Open(Source{&path, nullptr})) {
+        return false;
+    }
+    if (size != nullptr) {
+        *size = decoder.PictureSize();
+    }
+    return true;
+}
+
+bool ReadHeader(const QByteArray& data, QSize* size)
+{
+    Decompressor decoder;
+    if (!decoder.Open(Source{nullptr, &data})) {
+        return false;
+    }
+    if (size != nullptr) {
+        *size = decoder.PictureSize();
+    }
+    return true;
+}
+
+Status DecodeFull(const QString& path, QImage* image, QSize* size)
+{
+    return DecodeFullFrom(Source{&path, nullptr}, image, size);
+}
+
+Status DecodeFull(const QByteArray& data, QImage* image, QSize* size)
+{
+    return DecodeFullFrom(Source{nullptr, &data}, image, size);
+}
+
+Status DecodeScaled(const QString& path, int minWidth, int minHeight, QImage* image, QSize* fullSize)
+{
+    return DecodeScaledFrom(Source{&path, nullptr}, minWidth, minHeight, image, fullSize);
+}
+
+Status DecodeScaled(const QByteArray& data, int minWidth, int minHeight, QImage* image, QSize* fullSize)
+{
+    return DecodeScaledFrom(Source{nullptr, &data}, minWidth, minHeight, image, fullSize);
+}
+
+Status DecodeSampled(const QString& path, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                     const QVector<int>& sourceRows, QSize* size)
+{
+    return DecodeSampledFrom(Source{&path, nullptr}, target, rect, sourceColumns, sourceRows, size);
+}
+
+Status DecodeSampled(const QByteArray& data, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                     const QVector<int>& sourceRows, QSize* size)
+{
+    return DecodeSampledFrom(Source{nullptr, &data}, target, rect, sourceColumns, sourceRows, size);
+}
+
+} // namespace JpegDecoder

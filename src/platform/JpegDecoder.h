@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+// JPEG decoding with libjpeg. Every decoder error comes back as a failure result: nothing is printed,
+// nothing throws, nothing exits. Warnings (compressed data that ends early, a corrupt segment the decoder
+// can step over) are not failures: the picture is filled the way the decoder fills it. Decoding uses the
+// library's defaults: accurate integer inverse DCT, smooth ("fancy") upsampling, block smoothing on.
+// Grayscale, YCbCr, RGB, CMYK and YCCK files all give Format_RGB32 pixels; CMYK follows Adobe's inverted
+// convention when the file carries an Adobe marker.
+//
+// Each entry point takes either a file path or the file's bytes in memory.
+namespace JpegDecoder {
+
+enum class Status
+{
+    Ok,               // decoded (possibly with warnings)
+    HeaderFailed,     // the file cannot be opened or read, or its header is not a valid JPEG header
+    TooLarge,         // the header is valid but the picture has more than MaxFullPixels pixels
+    DataFailed,       // the header was read (size reported) but the compressed data failed to decode
+    InvalidArguments, // DecodeSampled only: the target, rectangle, columns and rows do not agree
+};
+
+// Pictures above this many pixels are refused by DecodeFull and DecodeScaled before anything is allocated
+// for them; DecodeSampled has no such limit since it never holds the whole picture.
+constexpr qint64 MaxFullPixels = qint64(64) * 1024 * 1024;
+
+// Memory the decoder itself may use for one picture (its whole-picture coefficient buffer for progressive
+// files, mostly). A file that needs more fails with DataFailed instead of exhausting memory.
+constexpr long MaxDecoderMemory = 1024L * 1024 * 1024;
+
+// Reads only the header. True with *size set to the picture's width and height when the file opens and its
+// header is valid; false (and *size untouched) otherwise. size may be null.
+bool ReadHeader(const QString& path, QSize* size);
+bool ReadHeader(const QByteArray& data, QSize* size);
+
+// Decodes the whole picture at full size into *image (Format_RGB32). *size receives the picture's size
+// whenever the header was read (Ok, TooLarge, DataFailed). *image is only assigned on Ok. size may be null.
+Status DecodeFull(const QString& path, QImage* image, QSize* size = nullptr);
+Status DecodeFull(const QByteArray& data, QImage* image, QSize* size = nullptr);
+
+// Decodes with libjpeg's own down-scaling (N/8, N from 1 to 8) into *image (Format_RGB32), choosing the
+// smallest N whose output is at least minWidth x minHeight; the full size when no N reaches it. The
+// TooLarge guard applies to the full size, as for DecodeFull. *fullSize as for DecodeFull.
+Status DecodeScaled(const QString& path, int minWidth, int minHeight, QImage* image, QSize* fullSize = nullptr);
+Status DecodeScaled(const QByteArray& data, int minWidth, int minHeight, QImage* image, QSize* fullSize = nullptr);
+
+// Samples the picture straight into target without decoding it whole: for every i < rect.width() and
+// j < rect.height(), target pixel (rect.x() + i, rect.y() + j) := picture pixel (sourceColumns[i],
+// sourceRows[j]), for the target pixels that lie inside target; other target pixels are not touched.
+// sourceColumns has rect.width() entries and sourceRows rect.height() entries, each within the picture;
+// sourceRows is non-decreasing. The pixels are exactly those that DecodeFull followed by the same sampling
+// gives. Rows that are not sampled are skipped rather than decoded, the decoded width is limited to the
+// columns used, and only one decoded row is held at a time.
+// target must be a 32-bit RGB image (Format_RGB32, ARGB32 or ARGB32_Premultiplied; pixels are written
+// opaque). InvalidArguments (target untouched) when the arguments disagree or a column or row lies outside
+// the picture; DataFailed may leave the rows decoded before the failure written. *size as for DecodeFull.
+Status DecodeSampled(const QString& path, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                     const QVector<int>& sourceRows, QSize* size = nullptr);
+Status DecodeSampled(const QByteArray& data, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                     const QVector<int>& sourceRows, QSize* size = nullptr);
+
+} // namespace JpegDecoder
