@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+// Reads what an X server shows, over a connection of its own, as Format_RGB32 (what `xwd` would dump, without
+// needing it). Supports 24- and 32-bit TrueColor screens; a null image on any failure.
+class X11Grab
+{
+public:
+    static QImage rootWindow(const QString& display);
+    // A window or pixmap of the screen's root depth.
+    static QImage drawable(const QString& display, uint32_t drawable);
+};
