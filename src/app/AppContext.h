@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class Clock;
+class UserPrompts;
+class WallpaperInstaller;
+
+// What the main window needs from outside: where the executable lives (the settings file and the wallpaper
+// bitmap sit beside it) and the services that tests replace.
+struct AppContext
+{
+    QString exePath;
+    Clock* clock = nullptr;
+    UserPrompts* prompts = nullptr;
+    WallpaperInstaller* wallpaper = nullptr;
+};

@@ -1,0 +1,61 @@
+#include "Program.h"
+
+#include "ErrorHandler.h"
+#include "QuorvelleApplication.h"
+#include "Unit1.h"
+#include "dialogs/Unit3.h"
+#include "platform/Clock.h"
+#include "platform/DisplayCheck.h"
+#include "platform/DialogPrompts.h"
+#include "platform/Paths.h"
+#include "platform/SingleInstance.h"
+#include "viewer/Unit2.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+int RunProgram(int argc, char* argv[])
+{
+    QString displayProblem;
+    if (!DisplayCheck::CanOpenDisplay(displayProblem)) {
+        std::fprintf(stderr, "quorvelle: %s\n", qPrintable(displayProblem));
+        return 1;
+    }
+
+    QuorvelleApplication app(argc, argv);
+    const QString exePath = Paths::ApplicationExeName();
+    const QString instanceClassName = TForm1::InstanceClassName(exePath);
+    // The windows' X11 class comes from the application name, so it is the running copy's key as well.
+    QCoreApplication::setApplicationName(instanceClassName);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(instanceClassName);
+    if (instance.ForwardToRunningCopy())
+        return 0;
+    instance.Listen();
+
+    SystemClock clock;
+    DialogPrompts prompts;
+    ErrorHandler::Install(&prompts);
+
+    AppContext context;
+    context.exePath = exePath;
+    context.clock = &clock;
+    context.prompts = &prompts;
+
+    auto form1 = std::make_unique<TForm1>(context);
+    auto form2 = std::make_unique<TForm2>(form1.get());
+    auto form3 = std::make_unique<TForm3>(form1.get());
+    form1->AttachForms(form2.get(), form3.get());
+    QObject::connect(&instance, &SingleInstance::restoreRequested, form1.get(), &TForm1::WMRestoreApp);
+
+    const int result = app.exec();
+    // The main window goes first, as its destruction releases what the others may still show.
+    form1.reset();
+    form3.reset();
+    form2.reset();
+    ErrorHandler::Install(nullptr);
+    return result;
+}

@@ -1,0 +1,234 @@
+#include "Unit1.h"
+
+#include "ErrorHandler.h"
+#include "controls/ChronoBar.h"
+#include "listview/ImageListBox.h"
+#include "platform/Paths.h"
+#include "platform/UserPrompts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int MinTrackWidth = 230;
+constexpr int MinTrackHeight = 120;
+constexpr int StatusPanelCount = 5;
+constexpr int StatusPanelWidth = 50;
+} // namespace
+
+TForm1::TForm1(const AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+{
+    setWindowTitle(QStringLiteral("Quorvelle"));
+    setObjectName(QStringLiteral("Form1"));
+    CreateControls();
+    LimitTrackSize();
+    resize(391, 243);
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+QString TForm1::InstanceClassName(const QString& exePath)
+{
+    return Paths::BaseName(exePath) + QLatin1Char('!');
+}
+
+QString TForm1::SettingsFileName() const
+{
+    return Paths::ChangeFileExt(m_context.exePath, QStringLiteral(".ini"));
+}
+
+QString TForm1::MainSectionName() const
+{
+    return Paths::BaseName(m_context.exePath);
+}
+
+void TForm1::AttachForms(TForm2* viewer, TForm3* options)
+{
+    m_form2 = viewer;
+    m_form3 = options;
+}
+
+void TForm1::CreateControls()
+{
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    ToolBar1 = new QWidget(central);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(29);
+    ChronoBar1 = new TChronoBar(ToolBar1);
+    ChronoBar1->setObjectName(QStringLiteral("ChronoBar1"));
+    ChronoBar1->setGeometry(182, 2, 79, 21);
+    ChronoBar1->SetProgressColor(clNavy);
+    ChronoBar1->SetNegative(true);
+    column->addWidget(ToolBar1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    Panel1 = new QWidget(Splitter1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QHBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    ListBox1 = new ImageListBox(Panel1);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    connect(ListBox1, &ImageListBox::filesDropped, this, [this](const QStringList& paths) {
+        ErrorHandler::Guard(this, [&] { AddDroppedFiles(paths); });
+    });
+    connect(ListBox1, &ImageListBox::entryDropped, this, &TForm1::ListBox1DragDrop);
+    connect(ListBox1, &ImageListBox::keyDown, this, &TForm1::ListBox1KeyDown);
+    connect(ListBox1, &ImageListBox::userClicked, this, &TForm1::ListBox1Click);
+    connect(ListBox1, &ImageListBox::userDoubleClicked, this, &TForm1::ListBox1DblClick);
+    panelLayout->addWidget(ListBox1);
+    Vignette1 = new QWidget(Splitter1);
+    Vignette1->setObjectName(QStringLiteral("Vignette1"));
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(Vignette1);
+    // The list pane keeps its width when the window is resized; the preview takes the rest.
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { m_panelWidth = Splitter1->sizes().value(0); });
+    column->addWidget(Splitter1, 1);
+    setCentralWidget(central);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(false);
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setFixedWidth(StatusPanelWidth);
+        StatusBar1->addWidget(panel);
+        StatusPanels.append(panel);
+    }
+    setStatusBar(StatusBar1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1000);
+}
+
+void TForm1::FormCreate()
+{
+    LoadSettings();
+}
+
+void TForm1::FormDestroy() {}
+
+void TForm1::LimitTrackSize()
+{
+    setMinimumSize(MinTrackWidth, MinTrackHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setMaximumSize(screen->size());
+}
+
+void TForm1::SetBounds(int left, int top, int width, int height)
+{
+    // resize() holds the size between the minimum and the maximum tracking sizes.
+    move(left, top);
+    resize(width, height);
+}
+
+void TForm1::RememberPlacement()
+{
+    const Qt::WindowStates state = windowState();
+    SavedPlacement.WindowState = state.testFlag(Qt::WindowMinimized)   ? 1
+                                 : state.testFlag(Qt::WindowMaximized) ? 2
+                                                                       : 0;
+    if (SavedPlacement.WindowState != 0)
+        return;
+    SavedPlacement.Top = y();
+    SavedPlacement.Left = x();
+    SavedPlacement.Width = width();
+    SavedPlacement.Height = height();
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    RememberPlacement();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    RememberPlacement();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        RememberPlacement();
+}
+
+int TForm1::PanelWidth() const
+{
+    return m_panelWidth;
+}
+
+void TForm1::SetPanelWidth(int width)
+{
+    m_panelWidth = width;
+    Splitter1->setSizes({width, qMax(0, Splitter1->width() - width - Splitter1->handleWidth())});
+}
+
+void TForm1::PreviewFile(const QString& path)
+{
+    Q_UNUSED(path)
+}
+
+void TForm1::WMRestoreApp()
+{
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        return;
+    }
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Nothing happens after the question unless it is answered "Oui"; an error in the save keeps the window.
+    event->ignore();
+    ErrorHandler::Guard(this, [&] { FormClose(event); });
+}
+
+void TForm1::FormClose(QCloseEvent* event)
+{
+    SaveSettings();
+    const UserPrompts::Answer answer = m_context.prompts->Confirm(this, QStringLiteral("Confirmation"),
+                                                                   QStringLiteral("Quitter le programme Quorvelle?"));
+    switch (answer) {
+    case UserPrompts::Answer::No:
+        hide();
+        break;
+    case UserPrompts::Answer::Cancel:
+        break;
+    case UserPrompts::Answer::Yes:
+        event->accept();
+        QCoreApplication::quit();
+        break;
+    }
+}

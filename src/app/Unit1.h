@@ -1,0 +1,123 @@
+#pragma once
+
+#include "AppContext.h"
+#include "platform/DateTime.h"
+
+#include <QMainWindow>
+
+class QLabel;
+class QSplitter;
+class QStatusBar;
+class QTimer;
+class ImageListBox;
+class TChronoBar;
+class TForm2;
+class TForm3;
+
+// The main window's last normal bounds and its last window state (0 normal, 1 minimized, 2 maximized).
+struct TSavedPlacement
+{
+    int Top = 200;
+    int Left = 200;
+    int Width = 300;
+    int Height = 200;
+    int WindowState = 0;
+};
+
+// The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It owns
+// the program's state; its methods are defined in the folder of their role (settings, rotation, viewer...).
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(const AppContext& context, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The running copy's key: the executable's base name followed by "!". It also names the window class.
+    static QString InstanceClassName(const QString& exePath);
+    QString SettingsFileName() const;
+    QString MainSectionName() const;
+
+    // The viewer and the options dialog are created after the main window.
+    void AttachForms(TForm2* viewer, TForm3* options);
+    TForm2* Form2() const { return m_form2; }
+    TForm3* Form3() const { return m_form3; }
+    const AppContext& Context() const { return m_context; }
+
+    // A later start asked for the main window.
+    void WMRestoreApp();
+    void LoadSettings();
+    void SaveSettings();
+
+    // Rotation state and countdown.
+    void SetActive(bool value);
+    void SpinEdit1Change();
+    // The picture list. ItemIndex is the selected entry in single selection (-1 when none) and the entry with
+    // the focus in extended selection.
+    int ItemIndex() const;
+    void SetItemIndex(int row);
+    static const QString PictureFilter;
+    void Button1Click();
+    void SpeedButton4Click();
+    void ListBox1KeyDown(int key);
+    void ListBox1DragDrop(int targetRow);
+    void ListBox1Click();
+    void ListBox1DblClick();
+    // Files dropped from a file manager: the existing ones join the list, in order.
+    void AddDroppedFiles(const QStringList& paths);
+    // Turns a picture into the wallpaper, or into the viewer's picture while the viewer is open.
+    void ApplyWallpaper(const QString& path);
+    // Opens the full-screen viewer (brings it to the front when it is open already).
+    void ShowViewer();
+
+    // Inactivity watch.
+    void SetInactivityDelay(int seconds);
+    void SetInactivity(bool on);
+
+    // Shared state, read and written by the roles of the window.
+    TSavedPlacement SavedPlacement;
+    bool FActive = false;
+    int FCurrentIndex = 0;
+    TDateTime FStartTime = 0;
+    bool FInactivity = false;
+    int FInactivityDelay = 60;
+
+    QWidget* ToolBar1 = nullptr;
+    TChronoBar* ChronoBar1 = nullptr;
+    QWidget* Panel1 = nullptr;
+    ImageListBox* ListBox1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* Vignette1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QList<QLabel*> StatusPanels;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+    // The list pane's width as the user left it.
+    int PanelWidth() const;
+    void SetPanelWidth(int width);
+    // Shows the entry's picture in the preview.
+    void PreviewFile(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void FormClose(QCloseEvent* event);
+    void CreateControls();
+    void LimitTrackSize();
+    void RememberPlacement();
+    void SetBounds(int left, int top, int width, int height);
+
+    AppContext m_context;
+    TForm2* m_form2 = nullptr;
+    TForm3* m_form3 = nullptr;
+    int m_panelWidth = 185;
+    bool m_panelLaidOut = false;
+};

@@ -1,0 +1,171 @@
+#include "AppFixture.h"
+#include "app/ErrorHandler.h"
+#include "app/Unit1.h"
+#include "listview/ImageListBox.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+
+// The main window as a window: its frame, size limits, the restore request and the close flow.
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void instanceClassName_data()
+    {
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "/opt/tools/Wall" << "Wall!";
+        QTest::newRow("with extension") << "/opt/tools/Wall.bin" << "Wall!";
+        QTest::newRow("dotted folder") << "/opt/v1.0/quorvelle" << "quorvelle!";
+    }
+    void instanceClassName()
+    {
+        QFETCH(QString, exe);
+        QFETCH(QString, expected);
+        QCOMPARE(TForm1::InstanceClassName(exe), expected);
+    }
+
+    void frame()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quorvelle"));
+        QCOMPARE(form.SettingsFileName(), app.iniPath());
+        QCOMPARE(form.MainSectionName(), QStringLiteral("Wall"));
+        QCOMPARE(form.ToolBar1->height(), 29);
+        QCOMPARE(form.StatusBar1->height(), 19);
+        QCOMPARE(form.StatusPanels.size(), 5);
+        for (const QLabel* panel : form.StatusPanels)
+            QCOMPARE(panel->width(), 50);
+        QCOMPARE(form.Splitter1->handleWidth(), 3);
+        QCOMPARE(form.ListBox1->parentWidget(), form.Panel1);
+        QCOMPARE(form.minimumSize(), QSize(230, 120));
+        QCOMPARE(form.maximumSize(), QGuiApplication::primaryScreen()->size());
+    }
+
+    void sizeLimits_data()
+    {
+        QTest::addColumn<QSize>("requested");
+        QTest::addColumn<QSize>("expected");
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QTest::newRow("too small") << QSize(100, 50) << QSize(230, 120);
+        QTest::newRow("too large") << screen + QSize(500, 500) << screen;
+        QTest::newRow("in between") << QSize(400, 300) << QSize(400, 300);
+    }
+    void sizeLimits()
+    {
+        QFETCH(QSize, requested);
+        QFETCH(QSize, expected);
+        AppFixture app;
+        TForm1 form(app.context());
+        form.show();
+        form.resize(requested);
+        QCOMPARE(form.size(), expected);
+        QCOMPARE(QSize(form.SavedPlacement.Width, form.SavedPlacement.Height), expected);
+    }
+
+    void placementFollowsTheWindow()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.setGeometry(40, 50, 400, 300);
+        QTRY_COMPARE(form.SavedPlacement.Width, 400);
+        QCOMPARE(form.SavedPlacement.Height, 300);
+        form.showMaximized();
+        QTRY_COMPARE(form.SavedPlacement.WindowState, 2);
+        // Maximized bounds are not recorded: the last normal ones stay.
+        QCOMPARE(form.SavedPlacement.Width, 400);
+        QCOMPARE(form.SavedPlacement.Height, 300);
+        form.showMinimized();
+        QTRY_COMPARE(form.SavedPlacement.WindowState, 1);
+        form.showNormal();
+        QTRY_COMPARE(form.SavedPlacement.WindowState, 0);
+    }
+
+    void restoreRequest()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        QVERIFY(!form.isVisible());
+        form.WMRestoreApp();
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.isMinimized());
+        form.showMinimized();
+        QVERIFY(form.isMinimized());
+        form.WMRestoreApp();
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.isMinimized());
+        form.WMRestoreApp();
+        QVERIFY(form.isVisible());
+    }
+
+    void closeFlow_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("visibleAfter");
+        QTest::newRow("Oui ends") << int(UserPrompts::Answer::Yes) << false;
+        QTest::newRow("Non hides") << int(UserPrompts::Answer::No) << false;
+        QTest::newRow("Annuler keeps the window") << int(UserPrompts::Answer::Cancel) << true;
+    }
+    void closeFlow()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, visibleAfter);
+        AppFixture app;
+        app.prompts.answer = UserPrompts::Answer(answer);
+        TForm1 form(app.context());
+        form.show();
+        QVERIFY(!QFile::exists(app.iniPath()));
+        const bool closed = form.close();
+        // The settings are written before the question, whatever the answer.
+        QVERIFY(QFile::exists(app.iniPath()));
+        QCOMPARE(app.prompts.questions, QStringList{QStringLiteral("Quitter le programme Quorvelle?")});
+        QCOMPARE(app.prompts.captions, QStringList{QStringLiteral("Confirmation")});
+        QCOMPARE(closed, UserPrompts::Answer(answer) == UserPrompts::Answer::Yes);
+        QCOMPARE(form.isVisible(), visibleAfter);
+    }
+
+    void failedSaveAsksNothing()
+    {
+        AppFixture app;
+        ErrorHandler::Install(&app.prompts);
+        app.prompts.answer = UserPrompts::Answer::Yes;
+        TForm1 form(app.context());
+        form.show();
+        // The settings file's place is taken by a folder, so the save cannot replace it.
+        QVERIFY(QDir().mkdir(app.iniPath()));
+        QVERIFY(!form.close());
+        ErrorHandler::Install(nullptr);
+        QVERIFY(app.prompts.questions.isEmpty());
+        QCOMPARE(app.prompts.errors, QStringList{QStringLiteral("Ne peut écrire dans %1.").arg(app.iniPath())});
+        QCOMPARE(app.prompts.captions, QStringList{QStringLiteral("Quorvelle")});
+        QVERIFY(form.isVisible());
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("period added") << "Ne peut écrire dans /x" << "Ne peut écrire dans /x.";
+        QTest::newRow("period kept") << "Fini." << "Fini.";
+    }
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorHandler::BoxText(message), shown);
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"

@@ -1,0 +1,259 @@
+#include "AppFixture.h"
+#include "app/Unit1.h"
+#include "listview/ImageListBox.h"
+#include "controls/ChronoBar.h"
+#include "platform/AppError.h"
+
+#include <QDir>
+
+#include <QListWidget>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// Loading and saving the settings file beside the executable.
+class tst_Settings : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList entries(const TForm1& form)
+    {
+        QStringList paths;
+        for (int i = 0; i < form.ListBox1->count(); ++i)
+            paths.append(form.ListBox1->item(i)->text());
+        return paths;
+    }
+    static QList<int> selectedRows(const TForm1& form)
+    {
+        QList<int> rows;
+        for (const QModelIndex& index : form.ListBox1->selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    static QByteArray fileList(int count)
+    {
+        QByteArray text = "[FileList]\n";
+        for (int i = 1; i <= count; ++i)
+            text += QByteArray::number(i) + "=/p/" + QByteArray::number(i) + ".jpg\n";
+        return text;
+    }
+
+private Q_SLOTS:
+    void defaultsWithoutAFile()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        QCOMPARE(form.SavedPlacement.Top, 200);
+        QCOMPARE(form.SavedPlacement.Left, 200);
+        QCOMPARE(form.SavedPlacement.Width, 300);
+        QCOMPARE(form.SavedPlacement.Height, 200);
+        QCOMPARE(form.SavedPlacement.WindowState, 0);
+        QCOMPARE(form.geometry(), QRect(200, 200, 300, 200));
+        QCOMPARE(form.PanelWidth(), 150);
+        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
+        QVERIFY(form.ChronoBar1->DecCount());
+        QCOMPARE(form.FInactivityDelay, 60);
+        QVERIFY(!form.FInactivity);
+        QCOMPARE(form.ListBox1->count(), 0);
+        QCOMPARE(form.ListBox1->currentRow(), -1);
+        QVERIFY(!form.FActive);
+        QCOMPARE(form.FCurrentIndex, 0);
+        QVERIFY(!form.isVisible());
+        // Loading never writes: the file appears at the first close request only.
+        QVERIFY(!QFile::exists(app.iniPath()));
+    }
+
+    void values_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<bool>("inactivity");
+        const QRect plain(200, 200, 300, 200);
+        QTest::newRow("Top=abc gives the default") << QByteArray("Top=abc") << plain << 60000.0 << false << 60 << false;
+        QTest::newRow("Width=0x1F4") << QByteArray("Width=0x1F4") << QRect(200, 200, 500, 200) << 60000.0 << false
+                                     << 60 << false;
+        QTest::newRow("Width=$1F4") << QByteArray("Width=$1F4") << QRect(200, 200, 500, 200) << 60000.0 << false << 60
+                                    << false;
+        QTest::newRow("bounds") << QByteArray("Top=10\nLeft=20\nWidth=400\nHeight=300")
+                                << QRect(20, 10, 400, 300) << 60000.0 << false << 60 << false;
+        QTest::newRow("too small a window") << QByteArray("Width=10\nHeight=10") << QRect(200, 200, 230, 120)
+                                            << 60000.0 << false << 60 << false;
+        QTest::newRow("Actif=2 is on") << QByteArray("Actif=2") << plain << 60000.0 << true << 60 << false;
+        QTest::newRow("Actif=yes is the default") << QByteArray("Actif=yes") << plain << 60000.0 << false << 60
+                                                  << false;
+        QTest::newRow("Time=0") << QByteArray("Time=0") << plain << 0.0 << false << 60 << false;
+        QTest::newRow("Time=5") << QByteArray("Time=5") << plain << 5000.0 << false << 60 << false;
+        QTest::newRow("watch on") << QByteArray("InactiviteSec=15\nInactivity=1") << plain << 60000.0 << false << 15
+                                  << true;
+        QTest::newRow("names in other case") << QByteArray("tIMe=7\nACTIF=1") << plain << 7000.0 << true << 60
+                                             << false;
+    }
+    void values()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QRect, geometry);
+        QFETCH(double, duration);
+        QFETCH(bool, active);
+        QFETCH(int, delay);
+        QFETCH(bool, inactivity);
+        AppFixture app;
+        app.writeIni("[Wall]\n" + lines + "\n");
+        TForm1 form(app.context());
+        QCOMPARE(form.geometry(), geometry);
+        QCOMPARE(form.ChronoBar1->Duration(), duration);
+        QCOMPARE(form.FActive, active);
+        QCOMPARE(form.FInactivityDelay, delay);
+        QCOMPARE(form.FInactivity, inactivity);
+    }
+
+    void sectionIsNamedAfterTheExecutable()
+    {
+        AppFixture app;
+        app.writeIni("[Autre]\nTime=9\n[Wall]\nTime=3\n");
+        TForm1 form(app.context());
+        QCOMPARE(form.ChronoBar1->Duration(), 3000.0);
+    }
+
+    void currentEntry_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("Index 2 of five") << 2 << 2;
+        QTest::newRow("Index equal to the count") << 5 << 0;
+        QTest::newRow("Index larger") << 70 << 0;
+        QTest::newRow("Index negative") << -1 << 0;
+    }
+    void currentEntry()
+    {
+        QFETCH(int, index);
+        QFETCH(int, selected);
+        AppFixture app;
+        app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n" + fileList(5));
+        TForm1 form(app.context());
+        QCOMPARE(form.FCurrentIndex, index);
+        QCOMPARE(form.ListBox1->currentRow(), selected);
+        QCOMPARE(selectedRows(form), QList<int>{selected});
+    }
+
+    void listKeys()
+    {
+        AppFixture app;
+        app.writeIni("[FileList]\n2=/p/b.jpg\n1=/p/a.jpg\n3=\n5=/p/e.jpg\nabc=/p/x.jpg\n0=/p/zero.jpg\n"
+                     "01=/p/lead.jpg\n-4=/p/neg.jpg\n257=/p/far.jpg\n 6 = /p/f.jpg \n");
+        TForm1 form(app.context());
+        // Numeric order; empty, non-numeric, zero and zero-padded keys are passed over; 257 is kept.
+        const QStringList expected{"/p/a.jpg", "/p/b.jpg", "/p/e.jpg", "/p/f.jpg", "/p/far.jpg"};
+        QCOMPARE(entries(form), expected);
+        form.SaveSettings();
+        TForm1 again(app.context());
+        QCOMPARE(entries(again), expected);
+        QVERIFY(app.readIni().contains("[FileList]\n1=/p/a.jpg\n2=/p/b.jpg\n3=/p/e.jpg\n4=/p/f.jpg\n5=/p/far.jpg\n"));
+    }
+
+    void longListSurvivesARestart()
+    {
+        AppFixture app;
+        app.writeIni(fileList(300));
+        TForm1 form(app.context());
+        QCOMPARE(form.ListBox1->count(), 300);
+        form.SaveSettings();
+        const QByteArray text = app.readIni();
+        QVERIFY(text.contains("\n300=/p/300.jpg\n"));
+        TForm1 again(app.context());
+        QCOMPARE(again.ListBox1->count(), 300);
+        QCOMPARE(again.ListBox1->item(299)->text(), QStringLiteral("/p/300.jpg"));
+    }
+
+    void savedFileText()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        form.ListBox1->addItems({QStringLiteral("/images/Mer.jpg"), QStringLiteral("/images/Montagne.bmp")});
+        form.SetActive(true);
+        form.SaveSettings();
+        QCOMPARE(app.readIni(), QByteArray("[Wall]\nTop=200\nLeft=200\nWidth=300\nHeight=200\nWindowState=0\n"
+                                           "Separ=150\nTime=60\nInactiviteSec=60\nInactivity=0\nIndex=0\nActif=1\n"
+                                           "[FileList]\n1=/images/Mer.jpg\n2=/images/Montagne.bmp\n"));
+    }
+
+    void timeIsRoundedToSeconds_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("1.4 s") << 1400.0 << QByteArray("Time=1\n");
+        QTest::newRow("1.6 s") << 1600.0 << QByteArray("Time=2\n");
+        QTest::newRow("2.5 s, tie to even") << 2500.0 << QByteArray("Time=2\n");
+        QTest::newRow("3.5 s, tie to even") << 3500.0 << QByteArray("Time=4\n");
+        QTest::newRow("a fraction over a minute") << 60000.0002 << QByteArray("Time=60\n");
+    }
+    void timeIsRoundedToSeconds()
+    {
+        QFETCH(double, duration);
+        QFETCH(QByteArray, line);
+        AppFixture app;
+        TForm1 form(app.context());
+        form.ChronoBar1->SetDuration(duration);
+        form.SaveSettings();
+        QVERIFY2(app.readIni().contains(line), app.readIni().constData());
+    }
+
+    void foreignSectionsStayAhead()
+    {
+        AppFixture app;
+        app.writeIni("[Wall]\nTime=5\n; a note of the user\n[Mine]\nkey = value\n[FileList]\n1=/p/a.jpg\n[Other]\nx=1\n");
+        TForm1 form(app.context());
+        form.SaveSettings();
+        const QByteArray text = app.readIni();
+        QVERIFY(text.startsWith("[Mine]\nkey = value\n[Other]\nx=1\n[Wall]\n"));
+        QVERIFY(text.endsWith("[FileList]\n1=/p/a.jpg\n"));
+        QVERIFY(text.contains("Time=5\n"));
+    }
+
+    void maximizedKeepsTheNormalBounds()
+    {
+        AppFixture app;
+        app.writeIni("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n");
+        TForm1 form(app.context());
+        QCOMPARE(form.SavedPlacement.WindowState, 2);
+        QVERIFY(form.windowState().testFlag(Qt::WindowMaximized));
+        form.SaveSettings();
+        QVERIFY(app.readIni().startsWith("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n"));
+    }
+
+    void refusedWriteKeepsTheOldFile()
+    {
+        AppFixture app;
+        const QByteArray old = "[Wall]\nTime=5\n[FileList]\n1=/p/a.jpg\n";
+        app.writeIni(old);
+        TForm1 form(app.context());
+        for (int i = 0; i < 2000; ++i)
+            form.ListBox1->addItem(QStringLiteral("/p/a-long-enough-name-%1.jpg").arg(i));
+        // A file-size limit stands in for a full disk: root is not exempt from it.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool raised = false;
+        try {
+            form.SaveSettings();
+        } catch (const AppError& error) {
+            raised = true;
+            QCOMPARE(error.message(), QStringLiteral("Ne peut écrire dans %1").arg(app.iniPath()));
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(raised);
+        QCOMPARE(app.readIni(), old);
+        QCOMPARE(QDir(app.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Wall.ini")});
+    }
+};
+
+QTEST_MAIN(tst_Settings)
+#include "tst_Settings.moc"

@@ -1,0 +1,125 @@
+#include "E2eProgram.h"
+#include "XvfbServer.h"
+
+#include <QFile>
+#include <QTest>
+
+// The program as a user starts and quits it, on a real X server: one copy per executable name, a hidden
+// start, the main window on a second start, and the quit question.
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private:
+    XvfbServer m_x{QStringLiteral("1024x768x24")};
+
+    // Starts <name>, waits until it listens for later starts, then shows its window with a second start.
+    static QProcess* startAndShow(E2eProgram& program, const QString& name, QString& window)
+    {
+        QProcess* first = program.start(name);
+        if (!QTest::qWaitFor([&] { return program.isListening(name); }, 15000))
+            return nullptr;
+        if (program.runToEnd(name) != 0)
+            return nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                window = program.visibleWindows(QStringLiteral("^Quorvelle$")).value(0);
+                return !window.isEmpty();
+            },
+            10000);
+        return shown ? first : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_x.start(), "Xvfb could not be started");
+    }
+
+    void firstStartIsHidden()
+    {
+        E2eProgram program(m_x.environment());
+        program.install(QStringLiteral("Wall"));
+        QProcess* first = program.start(QStringLiteral("Wall"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.isListening(QStringLiteral("Wall")), 15000);
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(program.visibleWindows(QStringLiteral("^Quorvelle$")).isEmpty());
+        QVERIFY(!QFile::exists(program.path(QStringLiteral("Wall.ini"))));
+    }
+
+    void secondStartShowsTheWindow()
+    {
+        E2eProgram program(m_x.environment());
+        program.install(QStringLiteral("Wall"));
+        QProcess* first = program.start(QStringLiteral("Wall"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.isListening(QStringLiteral("Wall")), 15000);
+        QCOMPARE(program.runToEnd(QStringLiteral("Wall")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Quorvelle$")).size(), 1, 10000);
+        const QString id = program.visibleWindows(QStringLiteral("^Quorvelle$")).first();
+        // The window's class is the running copy's key.
+        QVERIFY(program.tool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_CLASS")})
+                    .contains(QStringLiteral("\"Wall!\"")));
+        QCOMPARE(first->state(), QProcess::Running);
+        // The second start left no trace of its own.
+        QVERIFY(!QFile::exists(program.path(QStringLiteral("Wall.ini"))));
+    }
+
+    void twoNamesSideBySide()
+    {
+        E2eProgram program(m_x.environment());
+        program.install(QStringLiteral("Wall"));
+        program.install(QStringLiteral("Autre"));
+        QProcess* wall = program.start(QStringLiteral("Wall"));
+        QProcess* other = program.start(QStringLiteral("Autre"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.isListening(QStringLiteral("Wall")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.isListening(QStringLiteral("Autre")), 15000);
+        QCOMPARE(wall->state(), QProcess::Running);
+        QCOMPARE(other->state(), QProcess::Running);
+    }
+
+    void quitQuestion_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<bool>("windowVisible");
+        QTest::newRow("Oui (Return)") << "Return" << true << false;
+        QTest::newRow("Non (Alt+N)") << "alt+n" << false << false;
+        QTest::newRow("Annuler (Escape)") << "Escape" << false << true;
+    }
+    void quitQuestion()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, ends);
+        QFETCH(bool, windowVisible);
+        E2eProgram program(m_x.environment());
+        program.install(QStringLiteral("Wall"));
+        QString window;
+        QProcess* first = startAndShow(program, QStringLiteral("Wall"), window);
+        QVERIFY(first);
+        QVERIFY(program.sendDeleteWindow(window));
+        QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Confirmation$")).size(), 1, 10000);
+        // The settings are written before the question is asked.
+        QVERIFY(QFile::exists(program.path(QStringLiteral("Wall.ini"))));
+        const QString box = program.visibleWindows(QStringLiteral("^Confirmation$")).first();
+        program.tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+        program.tool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+        QTRY_VERIFY_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Confirmation$")).isEmpty(), 10000);
+        if (ends) {
+            QVERIFY(first->waitForFinished(10000));
+            QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(first->exitCode(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Quorvelle$")).size(),
+                                      windowVisible ? 1 : 0, 10000);
+            QCOMPARE(first->state(), QProcess::Running);
+        }
+        const QByteArray ini = [&] {
+            QFile file(program.path(QStringLiteral("Wall.ini")));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(ini.startsWith("[Wall]\nTop="));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Startup)
+#include "tst_Startup.moc"

@@ -1,0 +1,176 @@
+#include "AppFixture.h"
+#include "app/Unit1.h"
+#include "listview/ImageListBox.h"
+
+#include <QDir>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+// Editing the picture list from the window: dialog, drops, removal, keys, reordering, click and double click.
+class tst_ImageList : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList entries(const TForm1& form)
+    {
+        QStringList paths;
+        for (int i = 0; i < form.ListBox1->count(); ++i)
+            paths.append(form.ListBox1->item(i)->text());
+        return paths;
+    }
+    static void fill(TForm1& form, const QStringList& paths)
+    {
+        form.ListBox1->clear();
+        form.ListBox1->addItems(paths);
+    }
+    static QString touch(const AppFixture& app, const QString& name)
+    {
+        QFile file(app.path(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("x");
+        return file.fileName();
+    }
+
+private Q_SLOTS:
+    void addFromTheDialog()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        fill(form, {QStringLiteral("/p/a.jpg")});
+        app.prompts.filesToChoose = {QStringLiteral("/p/c.jpg"), QStringLiteral("/p/b.bmp"),
+                                     QStringLiteral("/p/a.jpg")};
+        form.Button1Click();
+        QCOMPARE(app.prompts.filters,
+                 QStringList{QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|"
+                                            "*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp")});
+        // Order kept, a file already present stands twice, nothing is selected.
+        QCOMPARE(entries(form), (QStringList{"/p/a.jpg", "/p/c.jpg", "/p/b.bmp", "/p/a.jpg"}));
+        QVERIFY(form.ListBox1->selectedItems().isEmpty());
+
+        app.prompts.filesToChoose.clear();
+        form.Button1Click();
+        QCOMPARE(form.ListBox1->count(), 4);
+    }
+
+    void drops()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        const QString a = touch(app, QStringLiteral("a.jpg"));
+        const QString b = touch(app, QStringLiteral("b b.jpg"));
+        const QString longName = touch(app, QString(250, QLatin1Char('n')) + QStringLiteral(".jpg"));
+        QVERIFY(QDir(app.dir.path()).mkdir(QStringLiteral("folder")));
+        const QString lineBreak = touch(app, QStringLiteral("two\nlines.jpg"));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(b), QUrl::fromLocalFile(app.path(QStringLiteral("folder"))),
+                      QUrl::fromLocalFile(app.path(QStringLiteral("missing.jpg"))),
+                      QUrl(QStringLiteral("https://example.org/c.jpg")), QUrl::fromLocalFile(longName),
+                      QUrl::fromLocalFile(lineBreak), QUrl::fromLocalFile(a)});
+        form.SetActive(true);
+        form.AddDroppedFiles(ImageListBox::LocalFiles(&data));
+        // The existing files in the drop's order, whatever the length of their names; the rest skipped.
+        QCOMPARE(entries(form), (QStringList{b, longName, a}));
+        QVERIFY(form.ListBox1->selectedItems().isEmpty());
+    }
+
+    void removeSelected()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        fill(form, {"A", "B", "C", "D", "E"});
+        form.FCurrentIndex = 4;
+        form.ListBox1->item(1)->setSelected(true);
+        form.ListBox1->item(3)->setSelected(true);
+        form.SpeedButton4Click();
+        QCOMPARE(entries(form), (QStringList{"A", "C", "E"}));
+        QCOMPARE(form.FCurrentIndex, 4);
+    }
+
+    void deleteKey_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::newRow("first entry") << 0 << QStringList{"B", "C"};
+        QTest::newRow("third entry") << 2 << QStringList{"A", "B"};
+        QTest::newRow("no current entry") << -1 << QStringList{"A", "B", "C"};
+    }
+    void deleteKey()
+    {
+        QFETCH(int, current);
+        QFETCH(QStringList, remaining);
+        AppFixture app;
+        TForm1 form(app.context());
+        fill(form, {"A", "B", "C"});
+        form.ListBox1->setCurrentRow(current);
+        form.ListBox1KeyDown(Qt::Key_Delete);
+        QCOMPARE(entries(form), remaining);
+    }
+
+    void dragOntoAnEntry_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("onto");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("B onto D") << 1 << 3 << QStringList{"A", "C", "D", "B", "E"};
+        QTest::newRow("D onto B") << 3 << 1 << QStringList{"A", "D", "B", "C", "E"};
+        QTest::newRow("onto itself") << 2 << 2 << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("below the last entry") << 1 << -1 << QStringList{"A", "C", "D", "E", "B"};
+    }
+    void dragOntoAnEntry()
+    {
+        QFETCH(int, from);
+        QFETCH(int, onto);
+        QFETCH(QStringList, expected);
+        AppFixture app;
+        TForm1 form(app.context());
+        fill(form, {"A", "B", "C", "D", "E"});
+        QListWidgetItem* dragged = form.ListBox1->item(from);
+        form.ListBox1->setCurrentRow(from);
+        form.FCurrentIndex = 3;
+        form.ListBox1DragDrop(onto);
+        QCOMPARE(entries(form), expected);
+        // The same entry object travels, so whatever it carries travels with it.
+        QCOMPARE(form.ListBox1->item(expected.indexOf(dragged->text())), dragged);
+        QCOMPARE(form.FCurrentIndex, 3);
+    }
+
+    void doubleClick()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        fill(form, {"A", "B", "C"});
+        app.clock.set(45000.25);
+        form.ListBox1->setCurrentRow(2);
+        form.ListBox1DblClick();
+        QCOMPARE(form.FCurrentIndex, 2);
+        QCOMPARE(form.FStartTime, 45000.25);
+
+        // Nothing selected in single selection: nothing happens.
+        form.SetActive(true);
+        form.ListBox1->clearSelection();
+        app.clock.set(45001.0);
+        form.FStartTime = 1;
+        form.ListBox1DblClick();
+        QCOMPARE(form.FCurrentIndex, 2);
+        QCOMPARE(form.FStartTime, 1.0);
+    }
+
+    void selectionModeFollowsRotation()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        fill(form, {"A", "B"});
+        QCOMPARE(form.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+        form.SetActive(true);
+        QCOMPARE(form.ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
+        form.SetActive(false);
+        QCOMPARE(form.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(entries(form), (QStringList{"A", "B"}));
+    }
+};
+
+QTEST_MAIN(tst_ImageList)
+#include "tst_ImageList.moc"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+// The built executable copied into a folder of its own under the names the test chooses, started on the
+// test's X server with a home, configuration and runtime folder that are temporary too, and driven with the
+// desktop's command-line tools as a user's session would.
+class E2eProgram
+{
+public:
+    explicit E2eProgram(const QProcessEnvironment& display);
+    ~E2eProgram();
+
+    bool isValid() const { return m_dir.isValid(); }
+    // Copies the executable as <folder>/<name>; returns its path.
+    QString install(const QString& name);
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString folder() const { return m_dir.path(); }
+    QProcessEnvironment environment() const { return m_env; }
+    void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+
+    // Starts <folder>/<name>; the process lives until the test ends it or the object goes.
+    QProcess* start(const QString& name);
+    // Runs <folder>/<name> to its end (bounded) and gives its exit code, -1 when it did not end.
+    int runToEnd(const QString& name, int timeoutMs = 15000);
+    // True once a running copy of <name> listens for later starts.
+    bool isListening(const QString& name) const;
+
+    // A desktop tool's output (xdotool, xprop, xset...), trimmed; empty when it failed.
+    QString tool(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
+    // The visible top-level windows whose title matches the pattern (a regular expression).
+    QStringList visibleWindows(const QString& titlePattern) const;
+    // Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    bool sendDeleteWindow(const QString& windowId) const;
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
