@@ -1,0 +1,147 @@
+#include "JpegTestFiles.h"
+#include "controls/ImageEffects.h"
+#include "platform/BmpWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Loading a picture file into a bitmap by its extension, with the target's state after each outcome.
+class tst_ImageEffects : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_jpeg;
+    QByteArray m_bmp;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    }
+    // A target that already holds a 3 x 2 picture, to see whether a load touched it.
+    static Bitmap previous()
+    {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(qRgb(10, 200, 30));
+        Bitmap bitmap;
+        bitmap.Assign(image, PixelFormat::Bits8);
+        return bitmap;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_jpeg = JpegTestFiles::SyntheticJpeg(64, 48);
+        QImage image(5, 4, QImage::Format_RGB32);
+        image.fill(qRgb(1, 2, 3));
+        m_bmp = BmpWriter::Encode32(image);
+    }
+
+    void kinds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        using K = ImageEffects::PictureKind;
+        QTest::newRow("upper case JPG") << "/images/Photo.JPG" << int(K::Jpeg);
+        QTest::newRow("jpeg") << "/images/p.jpeg" << int(K::Jpeg);
+        QTest::newRow("mixed case bmp") << "/images/p.BmP" << int(K::Bmp);
+        QTest::newRow("jpe") << "/images/photo.jpe" << int(K::None);
+        QTest::newRow("gif") << "/images/photo.gif" << int(K::None);
+        QTest::newRow("no extension") << "/images/photo" << int(K::None);
+        QTest::newRow("dot in a folder") << "/my.pictures/photo" << int(K::None);
+        QTest::newRow("last extension counts") << "/images/copy.bmp.jpg" << int(K::Jpeg);
+    }
+    void kinds()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QCOMPARE(int(ImageEffects::KindOf(name)), kind);
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("untouched");
+        const QByteArray jpeg = JpegTestFiles::SyntheticJpeg(64, 48);
+        const QSize old(3, 2);
+        QTest::newRow("jpeg") << "a.jpg" << jpeg << true << QSize(64, 48) << int(PixelFormat::Bits24) << false;
+        QTest::newRow("JPEG upper case") << "b.JPEG" << jpeg << true << QSize(64, 48) << int(PixelFormat::Bits24)
+                                         << false;
+        QTest::newRow("jpeg named .bmp") << "c.bmp" << jpeg << false << old << int(PixelFormat::Bits8) << true;
+        QTest::newRow("jpeg named .gif") << "d.gif" << jpeg << false << old << int(PixelFormat::Bits8) << true;
+        QTest::newRow("jpeg cut after its header")
+            << "e.jpg" << jpeg.left(JpegTestFiles::ScanDataOffset(jpeg) + 10) << true << QSize(64, 48)
+            << int(PixelFormat::Bits24) << false;
+        QTest::newRow("header garbage") << "f.jpg" << QByteArray("\xFF\xD8garbage", 9) << false << old
+                                        << int(PixelFormat::Bits8) << true;
+        QTest::newRow("bitmap named .jpg") << "g.jpg" << m_bmp << false << old << int(PixelFormat::Bits8) << true;
+        QTest::newRow("bitmap") << "h.bmp" << m_bmp << true << QSize(5, 4) << int(PixelFormat::Bits32) << false;
+        QTest::newRow("zero-length bitmap") << "i.bmp" << QByteArray() << true << QSize(0, 0)
+                                            << int(PixelFormat::Device) << false;
+        QTest::newRow("damaged bitmap") << "j.bmp" << m_bmp.left(20) << false << old << int(PixelFormat::Bits8)
+                                        << true;
+    }
+    void outcomes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, result);
+        QFETCH(QSize, size);
+        QFETCH(int, format);
+        QFETCH(bool, untouched);
+        const QString path = write(name, content);
+        Bitmap target = previous();
+        const QImage before = target.Image();
+        QCOMPARE(LoadImageToBitmap(path, target), result);
+        QCOMPARE(QSize(target.Width(), target.Height()), size);
+        QCOMPARE(int(target.Format()), format);
+        if (untouched)
+            QCOMPARE(target.Image(), before);
+    }
+
+    void missingFileLeavesTheTarget()
+    {
+        Bitmap target = previous();
+        QVERIFY(!LoadImageToBitmap(m_dir.filePath(QStringLiteral("missing.jpg")), target));
+        QVERIFY(!LoadImageToBitmap(m_dir.filePath(QStringLiteral("missing.bmp")), target));
+        QCOMPARE(target.Width(), 3);
+    }
+
+    void secondLoadReplacesTheFirst()
+    {
+        Bitmap target;
+        QVERIFY(LoadImageToBitmap(write(QStringLiteral("first.jpg"), m_jpeg), target));
+        QVERIFY(LoadImageToBitmap(write(QStringLiteral("second.bmp"), m_bmp), target));
+        QCOMPARE(target.Width(), 5);
+        QCOMPARE(target.Image().pixel(4, 3), qRgb(1, 2, 3));
+    }
+
+    void damagedDataResizesTheTarget()
+    {
+        // A progressive file whose scan cannot be decoded: the header was read, the data fails.
+        QByteArray broken = JpegTestFiles::SyntheticJpeg(40, 30, {90, JpegTestFiles::Sampling::S420, true});
+        const qsizetype sos = broken.indexOf("\xFF\xDA");
+        QVERIFY(sos > 0);
+        // Spectral selection start beyond 63 is impossible.
+        const int length = (uchar(broken[sos + 2]) << 8) | uchar(broken[sos + 3]);
+        broken[sos + 2 + length - 3] = char(70);
+        Bitmap target = previous();
+        QVERIFY(!LoadImageToBitmap(write(QStringLiteral("broken.jpg"), broken), target));
+        QCOMPARE(QSize(target.Width(), target.Height()), QSize(40, 30));
+        QCOMPARE(target.Format(), PixelFormat::Bits24);
+    }
+};
+
+QTEST_MAIN(tst_ImageEffects)
+#include "tst_ImageEffects.moc"
