@@ -9,9 +9,10 @@
 #include "platform/DialogPrompts.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "platform/WallpaperInstallers.h"
 #include "viewer/Unit2.h"
 
-#include <QTextStream>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 #include <memory>
@@ -40,10 +41,14 @@ int RunProgram(int argc, char* argv[])
     DialogPrompts prompts;
     ErrorHandler::Install(&prompts);
 
+    const std::unique_ptr<WallpaperInstaller> wallpaper =
+        CreateWallpaperInstaller(QProcessEnvironment::systemEnvironment());
+
     AppContext context;
     context.exePath = exePath;
     context.clock = &clock;
     context.prompts = &prompts;
+    context.wallpaper = wallpaper.get();
 
     auto form1 = std::make_unique<TForm1>(context);
     auto form2 = std::make_unique<TForm2>(form1.get());

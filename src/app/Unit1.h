@@ -68,6 +68,10 @@ public:
     void AddDroppedFiles(const QStringList& paths);
     // Turns a picture into the wallpaper, or into the viewer's picture while the viewer is open.
     void ApplyWallpaper(const QString& path);
+    // The screen-sized bitmap beside the executable.
+    QString WallpaperFileName() const;
+    // The primary screen's size in physical pixels.
+    static QSize ScreenSize();
     // Opens the full-screen viewer (brings it to the front when it is open already).
     void ShowViewer();
 

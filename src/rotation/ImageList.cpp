@@ -113,8 +113,3 @@ void TForm1::ListBox1DblClick()
 }
 
 void TForm1::ShowViewer() {}
-
-void TForm1::ApplyWallpaper(const QString& path)
-{
-    Q_UNUSED(path)
-}

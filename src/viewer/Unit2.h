@@ -12,6 +12,9 @@ class TForm2 : public QWidget
 public:
     explicit TForm2(TForm1* form1, QWidget* parent = nullptr);
 
+    // Shows a picture while the viewer is open.
+    void ShowPicture(const QString& path);
+
     // 0 never opened, 2 open, 1 closing or closed.
     int ModalResult = 0;
 

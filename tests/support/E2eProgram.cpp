@@ -1,5 +1,6 @@
 #include "E2eProgram.h"
 
+#include "XwdImage.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 
@@ -74,6 +75,16 @@ bool E2eProgram::isListening(const QString& name) const
 
 QString E2eProgram::tool(const QString& program, const QStringList& args, int timeoutMs) const
 {
+    return QString::fromLocal8Bit(toolOutput(program, args, timeoutMs)).trimmed();
+}
+
+QImage E2eProgram::grabRoot() const
+{
+    return XwdImage::Decode(toolOutput(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")}));
+}
+
+QByteArray E2eProgram::toolOutput(const QString& program, const QStringList& args, int timeoutMs) const
+{
     QProcess process;
     process.setProcessEnvironment(m_env);
     process.start(program, args);
@@ -82,7 +93,7 @@ QString E2eProgram::tool(const QString& program, const QStringList& args, int ti
         process.waitForFinished();
         return {};
     }
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return process.readAllStandardOutput();
 }
 
 QStringList E2eProgram::visibleWindows(const QString& titlePattern) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -34,6 +35,10 @@ public:
 
     // A desktop tool's output (xdotool, xprop, xset...), trimmed; empty when it failed.
     QString tool(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
+    // The same, raw bytes.
+    QByteArray toolOutput(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
+    // The root window as `xwd -root` dumps it; a null image when that failed.
+    QImage grabRoot() const;
     // The visible top-level windows whose title matches the pattern (a regular expression).
     QStringList visibleWindows(const QString& titlePattern) const;
     // Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW).

@@ -1,0 +1,47 @@
+// Turning a list entry into the desktop wallpaper.
+#include "app/Unit1.h"
+
+#include "WallpaperComposer.h"
+#include "platform/BmpWriter.h"
+#include "platform/Paths.h"
+#include "platform/WallpaperInstaller.h"
+#include "viewer/Unit2.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+QString TForm1::WallpaperFileName() const
+{
+    return Paths::ChangeFileExt(m_context.exePath, QStringLiteral(".bmp"));
+}
+
+QSize TForm1::ScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    // The wallpaper covers the screen's physical pixels.
+    return screen->size() * screen->devicePixelRatio();
+}
+
+void TForm1::ApplyWallpaper(const QString& path)
+{
+    // Only while the main window itself is being created.
+    if (!m_form2)
+        return;
+    if (m_form2->isVisible() && m_form2->ModalResult != 1) {
+        m_form2->ShowPicture(path);
+        return;
+    }
+    // Every failure is silent: the wallpaper and its file stay as they were.
+    if (!Paths::FileExists(path))
+        return;
+    const QImage wallpaper = WallpaperComposer::Compose(path, ScreenSize());
+    if (wallpaper.isNull())
+        return;
+    const QString file = WallpaperFileName();
+    if (!BmpWriter::SaveToFile(wallpaper, file))
+        return;
+    if (m_context.wallpaper)
+        m_context.wallpaper->Install(file);
+}

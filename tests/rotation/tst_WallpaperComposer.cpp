@@ -1,0 +1,203 @@
+#include "AppFixture.h"
+#include "JpegTestFiles.h"
+#include "RecordingWallpaperInstaller.h"
+#include "app/Unit1.h"
+#include "platform/BmpReader.h"
+#include "platform/BmpWriter.h"
+#include "platform/JpegDecoder.h"
+#include "platform/NearestStretch.h"
+#include "rotation/WallpaperComposer.h"
+#include "viewer/Unit2.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+#include <QTest>
+
+// The composed wallpaper: fit, placement, black bars, sampled decoding and the file it becomes.
+class tst_WallpaperComposer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    }
+    // A JPEG of one bright colour: no decoded pixel can be black, so black marks the bars exactly.
+    QString brightJpeg(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(220, 140, 60));
+        return writeFile(QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height), JpegTestFiles::Encode(image));
+    }
+
+private Q_SLOTS:
+    void placement_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("expected"); // left, top, right, bottom as in the worked figures
+        const QSize xga(1024, 768);
+        const QSize hd(1920, 1080);
+        auto edges = [](int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); };
+        QTest::newRow("1920x1080 on 1024x768") << QSize(1920, 1080) << xga << edges(0, 96, 1024, 672);
+        QTest::newRow("600x800 on 1024x768") << QSize(600, 800) << xga << edges(224, 0, 800, 768);
+        QTest::newRow("500x500 on 1024x768") << QSize(500, 500) << xga << edges(128, 0, 896, 768);
+        QTest::newRow("1280x1024 on 1024x768") << QSize(1280, 1024) << xga << edges(32, 0, 992, 768);
+        QTest::newRow("2048x1536 on 1024x768") << QSize(2048, 1536) << xga << edges(0, 0, 1024, 768);
+        QTest::newRow("4000x3000 on 1024x768") << QSize(4000, 3000) << xga << edges(0, 0, 1023, 767);
+        QTest::newRow("1x1 on 1024x768") << QSize(1, 1) << xga << edges(128, 0, 896, 768);
+        QTest::newRow("5x3 on 1024x768") << QSize(5, 3) << xga << edges(0, 77, 1024, 691);
+        QTest::newRow("800x600 on 1920x1080") << QSize(800, 600) << hd << edges(240, 0, 1679, 1079);
+        QTest::newRow("3000x2000 on 1920x1080") << QSize(3000, 2000) << hd << edges(150, 0, 1769, 1079);
+        QTest::newRow("1080x1920 on 1920x1080") << QSize(1080, 1920) << hd << edges(656, 0, 1263, 1080);
+    }
+    void placement()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, screen);
+        QFETCH(QRect, expected);
+        QCOMPARE(WallpaperComposer::PlacedRect(picture, screen), expected);
+
+        // The composed pixels: black exactly outside the rectangle, the picture everywhere inside it.
+        const QImage wallpaper = WallpaperComposer::Compose(brightJpeg(picture.width(), picture.height()), screen);
+        QCOMPARE(wallpaper.size(), screen);
+        for (int y = 0; y < screen.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(wallpaper.constScanLine(y));
+            for (int x = 0; x < screen.width(); ++x) {
+                const bool inside = expected.contains(x, y);
+                const bool black = (row[x] & 0xFFFFFF) == 0;
+                if (inside == black)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3").arg(x).arg(y).arg(row[x], 8, 16)));
+            }
+        }
+    }
+
+    void sampledDecodeEqualsFullDecode_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("sampling");
+        QTest::addColumn<bool>("progressive");
+        QTest::newRow("larger, 4:2:0") << QSize(1501, 977) << int(JpegTestFiles::Sampling::S420) << false;
+        QTest::newRow("smaller, 4:2:2") << QSize(333, 250) << int(JpegTestFiles::Sampling::S422) << false;
+        QTest::newRow("portrait, progressive") << QSize(480, 900) << int(JpegTestFiles::Sampling::S420) << true;
+    }
+    void sampledDecodeEqualsFullDecode()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, sampling);
+        QFETCH(bool, progressive);
+        JpegTestFiles::Options options;
+        options.sampling = JpegTestFiles::Sampling(sampling);
+        options.progressive = progressive;
+        const QString path = writeFile(QStringLiteral("photo.jpg"),
+                                       JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options));
+        const QSize screen(1024, 768);
+        QImage full;
+        QCOMPARE(JpegDecoder::DecodeFull(path, &full), JpegDecoder::Status::Ok);
+        QImage expected(screen, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        NearestStretch::Draw(expected, WallpaperComposer::PlacedRect(picture, screen), full);
+        QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
+    }
+
+    void bitmapsAreStretchedToo()
+    {
+        QImage picture(4, 2, QImage::Format_RGB32);
+        for (int x = 0; x < 4; ++x) {
+            picture.setPixel(x, 0, qRgb(255, x * 60, 0));
+            picture.setPixel(x, 1, qRgb(0, x * 60, 255));
+        }
+        const QString path = writeFile(QStringLiteral("small.BMP"), BmpWriter::Encode32(picture));
+        const QSize screen(40, 40);
+        QImage expected(screen, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        NearestStretch::Draw(expected, QRect(0, 10, 40, 20), picture);
+        QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
+    }
+
+    void unreadableFilesComposeNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray jpeg = JpegTestFiles::SyntheticJpeg(16, 16);
+        QTest::newRow("valid picture named .gif") << "photo.gif" << jpeg;
+        QTest::newRow("no extension") << "photo" << jpeg;
+        QTest::newRow("jpeg named .bmp") << "photo.bmp" << jpeg;
+        QTest::newRow("garbage jpeg") << "bad.jpg" << QByteArray("not a picture");
+        QTest::newRow("zero-length bitmap") << "empty.bmp" << QByteArray();
+    }
+    void unreadableFilesComposeNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QVERIFY(WallpaperComposer::Compose(writeFile(name, content), QSize(64, 48)).isNull());
+    }
+
+    void applyWritesAndInstalls()
+    {
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        TForm1 form(context);
+        TForm2 viewer(&form);
+        form.AttachForms(&viewer, nullptr);
+        const QString picture = brightJpeg(300, 200);
+
+        form.ApplyWallpaper(picture);
+        const QString file = app.path(QStringLiteral("Wall.bmp"));
+        QCOMPARE(form.WallpaperFileName(), file);
+        QCOMPARE(installer.installed(), QStringList{file});
+        Bitmap written;
+        QVERIFY(BmpReader::LoadFromFile(file, written));
+        QCOMPARE(written.Format(), PixelFormat::Bits32);
+        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, TForm1::ScreenSize()));
+        // Bottom-up, 32 bits per pixel, 14 + 40 bytes of headers.
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray header = raw.read(54);
+        QCOMPARE(header.left(2), QByteArray("BM"));
+        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), TForm1::ScreenSize().height());
+        QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 28), quint16(32));
+    }
+
+    void failuresChangeNothing()
+    {
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        TForm1 form(context);
+        TForm2 viewer(&form);
+
+        // The viewer not created yet.
+        form.ApplyWallpaper(brightJpeg(30, 20));
+        QVERIFY(installer.installed().isEmpty());
+
+        form.AttachForms(&viewer, nullptr);
+        form.ApplyWallpaper(brightJpeg(30, 20));
+        QCOMPARE(installer.installed().size(), 1);
+        const QByteArray before = [&] {
+            QFile f(form.WallpaperFileName());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        form.ApplyWallpaper(m_dir.filePath(QStringLiteral("missing.jpg")));
+        form.ApplyWallpaper(writeFile(QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
+        form.ApplyWallpaper(writeFile(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
+        form.ApplyWallpaper(m_dir.path());
+        QCOMPARE(installer.installed().size(), 1);
+        QFile after(form.WallpaperFileName());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+    }
+};
+
+QTEST_MAIN(tst_WallpaperComposer)
+#include "tst_WallpaperComposer.moc"
