@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,11 +101,11 @@ void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
         // Each client gets a bounded time and a bounded number of bytes; only the exact request counts.
-        auto* buffer = new QByteArray;
-        connect(client, &QObject::destroyed, this, [buffer] { delete buffer; });
+        // The buffer lives as long as the connection to the socket that owns it.
+        auto buffer = std::make_shared<QByteArray>();
         QTimer::singleShot(ClientTimeoutMs, client, [client] { client->abort(); });
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        connect(client, &QLocalSocket::readyRead, this, [this, client, buffer] {
+        connect(client, &QLocalSocket::readyRead, client, [this, client, buffer] {
             const QByteArray request = RestoreRequest();
             buffer->append(client->read(request.size() + 1 - buffer->size()));
             if (buffer->size() < request.size())

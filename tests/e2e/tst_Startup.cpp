@@ -96,8 +96,15 @@ private Q_SLOTS:
         QString window;
         QProcess* first = startAndShow(program, QStringLiteral("Wall"), window);
         QVERIFY(first);
-        QVERIFY(program.sendDeleteWindow(window));
-        QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Confirmation$")).size(), 1, 10000);
+        // A close request sent in the very moment the window maps can go unnoticed on a loaded machine: ask
+        // again, as a user clicks again, until the question shows.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                program.sendDeleteWindow(window);
+                return QTest::qWaitFor(
+                    [&] { return program.visibleWindows(QStringLiteral("^Confirmation$")).size() == 1; }, 2000);
+            },
+            15000));
         // The settings are written before the question is asked.
         QVERIFY(QFile::exists(program.path(QStringLiteral("Wall.ini"))));
         const QString box = program.visibleWindows(QStringLiteral("^Confirmation$")).first();

@@ -48,10 +48,11 @@ XvfbServer::Outcome XvfbServer::startOn(int number, int timeoutMs)
     }
     m_number = number;
     const QDeadlineTimer deadline(timeoutMs);
+    QByteArray messages;
     while (!deadline.hasExpired()) {
         // Doubles as the pause between tries: returns early when the server gives up.
         if (m_process->waitForFinished(25)) {
-            const QByteArray messages = m_process->readAll();
+            messages += m_process->readAll();
             stop();
             // Another server took the display between our look and its start: try the next one.
             if (messages.contains("already active") || messages.contains("ould not create lock file") ||
@@ -61,7 +62,7 @@ XvfbServer::Outcome XvfbServer::startOn(int number, int timeoutMs)
             qWarning("XvfbServer: Xvfb -screen 0 %s failed: %s", qPrintable(m_screen), messages.constData());
             return Outcome::Failed;
         }
-        m_process->readAll(); // keep the pipe from filling up
+        messages += m_process->readAll(); // keep the pipe from filling up
         // The display's lock names the server that owns it: ours, not another one started at the same time.
         QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
         const bool ours =
