@@ -13,6 +13,7 @@
 #include "viewer/Unit2.h"
 
 #include <QProcessEnvironment>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 #include <memory>
@@ -55,6 +56,10 @@ int RunProgram(int argc, char* argv[])
     auto form3 = std::make_unique<TForm3>(form1.get());
     form1->AttachForms(form2.get(), form3.get());
     QObject::connect(&instance, &SingleInstance::restoreRequested, form1.get(), &TForm1::WMRestoreApp);
+    // Without a notification area the program would be out of reach: its window shows instead. The icon is
+    // added if a tray appears later.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        form1->show();
 
     const int result = app.exec();
     // The main window goes first, as its destruction releases what the others may still show.

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -76,6 +77,7 @@ void TForm1::CreateControls()
     ChronoBar1->setGeometry(182, 2, 79, 21);
     ChronoBar1->SetProgressColor(clNavy);
     ChronoBar1->SetNegative(true);
+    CreateToolBar();
     column->addWidget(ToolBar1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, central);
@@ -121,16 +123,26 @@ void TForm1::CreateControls()
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { Timer1Timer(); }); });
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
+    Timer2->setSingleShot(false);
+
+    CreateTrayMenu();
 }
 
 void TForm1::FormCreate()
 {
+    SetTrayIcon(1);
+    TrayIcon->show();
     LoadSettings();
+    Timer1->start();
 }
 
-void TForm1::FormDestroy() {}
+void TForm1::FormDestroy()
+{
+    TrayIcon->hide();
+}
 
 void TForm1::LimitTrackSize()
 {

@@ -5,7 +5,11 @@
 
 #include <QMainWindow>
 
+class QAction;
 class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QToolButton;
 class QSplitter;
 class QStatusBar;
 class QTimer;
@@ -53,6 +57,22 @@ public:
     // Rotation state and countdown.
     void SetActive(bool value);
     void SpinEdit1Change();
+    void SetRotationGlyph(int index);
+    void SpeedButton7Click();
+    void Activer1Click();
+    void Timer1Timer();
+    void NextImage();
+
+    // Tray icon and window commands.
+    void SetTrayIcon(int index);
+    void Afficher1Click();
+    void Close1Click();
+    void SpeedButton1Click();
+    void Pleincran1Click();
+    void SpeedButton6Click();
+    void Options1Click();
+    // The index of ImageList1's picture the tray and the application show (0 active, 1 inactive).
+    int TrayImageIndex() const { return m_trayImage; }
     // The picture list. ItemIndex is the selected entry in single selection (-1 when none) and the entry with
     // the focus in extended selection.
     int ItemIndex() const;
@@ -97,6 +117,20 @@ public:
     QList<QLabel*> StatusPanels;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QToolButton* SpeedButton7 = nullptr;
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Apropos2 = nullptr;
+    QAction* Afficher1 = nullptr;
+    QAction* Options1 = nullptr;
+    QAction* Pleincran1 = nullptr;
+    QAction* Activer1 = nullptr;
+    QAction* Close1 = nullptr;
 
     // The list pane's width as the user left it.
     int PanelWidth() const;
@@ -118,10 +152,14 @@ private:
     void LimitTrackSize();
     void RememberPlacement();
     void SetBounds(int left, int top, int width, int height);
+    void CreateToolBar();
+    void CreateTrayMenu();
+    // Measures the running period; true when it has reached its length.
+    bool MeasurePeriod();
 
     AppContext m_context;
     TForm2* m_form2 = nullptr;
     TForm3* m_form3 = nullptr;
     int m_panelWidth = 185;
-    bool m_panelLaidOut = false;
+    int m_trayImage = 1;
 };

@@ -1,4 +1,5 @@
 #include "E2eProgram.h"
+#include "TrayHost.h"
 #include "XvfbServer.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@ class tst_Startup : public QObject
 
 private:
     XvfbServer m_x{QStringLiteral("1024x768x24")};
+    std::unique_ptr<TrayHost> m_tray;
 
     // Starts <name>, waits until it listens for later starts, then shows its window with a second start.
     static QProcess* startAndShow(E2eProgram& program, const QString& name, QString& window)
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_x.start(), "Xvfb could not be started");
+        m_tray = std::make_unique<TrayHost>(m_x.environment());
+        QVERIFY2(m_tray->start(), "trayer could not be started");
     }
 
     void firstStartIsHidden()
@@ -62,6 +66,16 @@ private Q_SLOTS:
         QCOMPARE(first->state(), QProcess::Running);
         // The second start left no trace of its own.
         QVERIFY(!QFile::exists(program.path(QStringLiteral("Wall.ini"))));
+    }
+
+    void withoutATrayTheWindowShows()
+    {
+        m_tray->stop();
+        E2eProgram program(m_x.environment());
+        program.install(QStringLiteral("Wall"));
+        program.start(QStringLiteral("Wall"));
+        QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Quorvelle$")).size(), 1, 15000);
+        QVERIFY(m_tray->start());
     }
 
     void twoNamesSideBySide()
