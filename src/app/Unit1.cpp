@@ -130,7 +130,10 @@ void TForm1::FormCreate()
     LoadSettings();
 }
 
-void TForm1::FormDestroy() {}
+void TForm1::FormDestroy()
+{
+    FreeThumbnails();
+}
 
 void TForm1::LimitTrackSize()
 {
