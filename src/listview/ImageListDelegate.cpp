@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -27,8 +28,9 @@ ImageListDelegate::ImageListDelegate(ImageListBox* list)
     : QAbstractItemDelegate(list), m_list(list), m_timer(new QTimer(this)), m_maker(MakeThumbnail)
 {
     m_timer->setSingleShot(true);
-    m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, &ImageListDelegate::MakeNextThumbnail);
+    // Each scroll step puts the next thumbnail off, so that a decode never holds up a scroll in progress.
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_timer->start(m_scrollPause); });
 }
 
 void ImageListDelegate::SetThumbnailMaker(ThumbnailMaker maker)
@@ -71,11 +73,10 @@ void ImageListDelegate::ListBox1DrawItem(QPainter& canvas, int index, const QRec
         if (!thumbnail->IsEmpty())
             canvas.drawImage(QPoint(left + (h - thumbnail->Width()) / 2, top + (h - thumbnail->Height()) / 2),
                              thumbnail->Image());
-    } else if (!entry->ThumbnailWanted()) {
+    } else {
         entry->SetThumbnailWanted(true);
-        m_timer->start();
-    } else if (!m_timer->isActive()) {
-        m_timer->start();
+        if (!m_timer->isActive())
+            m_timer->start(0);
     }
 
     TextOut(canvas, left + h + 2, top + h / 2 + 2, Paths::ExtractFileName(path));
@@ -151,5 +152,5 @@ void ImageListDelegate::MakeNextThumbnail()
     entry->SetThumbnailWanted(false);
     m_list->update(m_list->model()->index(row, 0));
     if (NextWantedRow() >= 0)
-        m_timer->start();
+        m_timer->start(0);
 }

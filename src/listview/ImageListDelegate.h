@@ -16,8 +16,10 @@ class QTimer;
 // milliseconds, and a paint that decoded every newly visible entry would freeze the window while a long list
 // scrolls. An entry drawn without a thumbnail shows an empty square and is marked as wanting one; a
 // zero-interval timer then makes one thumbnail per turn of the event loop, for a marked entry that is still
-// visible, and repaints that entry. Input and paints are handled between two thumbnails, so scrolling stays
-// smooth. An entry scrolled away before its turn keeps its mark and gets its thumbnail when it is drawn again.
+// visible, and repaints that entry. Input and paints are handled between two thumbnails, and while the list is
+// being scrolled no thumbnail is made at all (they resume a moment after the last scroll step), so scrolling
+// stays smooth. An entry scrolled away before its turn keeps its mark and gets its thumbnail when it is drawn
+// again.
 // Everything runs on the user-interface thread: entries and their thumbnails are never touched elsewhere.
 class ImageListDelegate : public QAbstractItemDelegate
 {
@@ -41,6 +43,9 @@ public:
     void SetThumbnailMaker(ThumbnailMaker maker);
     // True while a visible entry waits for its thumbnail.
     bool HasPendingThumbnails() const;
+    // How long after a scroll step thumbnail making resumes, in milliseconds.
+    static constexpr int DefaultScrollPause = 150;
+    void SetScrollPause(int milliseconds) { m_scrollPause = milliseconds; }
 
 private:
     // Makes the thumbnail of one visible entry that asked for it; runs again while others wait.
@@ -52,4 +57,5 @@ private:
     ImageListBox* m_list;
     QTimer* m_timer;
     ThumbnailMaker m_maker;
+    int m_scrollPause = DefaultScrollPause;
 };

@@ -60,6 +60,7 @@ struct ShownList
         list.setFrameShape(QFrame::NoFrame);
         // No focus rectangle over the pixels under test (the focus rectangle has a test of its own).
         list.setFocusPolicy(Qt::NoFocus);
+        list.Delegate()->SetScrollPause(0);
         list.resize(width, visibleRows * ImageListDelegate::ItemHeight);
         list.Delegate()->SetThumbnailMaker([this](const QString& file, Bitmap& thumbnail, int size) {
             ++calls[file];
@@ -363,7 +364,8 @@ private Q_SLOTS:
 
         const QRgb brush = Plain(selected ? clHighlight : clBtnFace);
         const QRgb pen = Plain(selected ? clHighlightText : clWindowText);
-        QVERIFY(brush != Plain(clBtnFace) || !selected);
+        if (selected)
+            QVERIFY(brush != Plain(clBtnFace));
         const QFont font = shown.list.font();
         const QFontMetrics metrics(font);
         const QString shortFolder = MinimizeName(folder, metrics, 119);
@@ -498,12 +500,26 @@ private Q_SLOTS:
             QVERIFY2(count == 1, qPrintable(file));
         QCOMPARE(ImageListItem::LiveThumbnails(), before + 9);
 
+        // While the list scrolls, thumbnail making waits until the scrolling pauses.
+        shown.list.Delegate()->SetScrollPause(600000);
+        shown.list.scrollToItem(shown.list.item(3), QAbstractItemView::PositionAtTop);
+        shown.list.viewport()->repaint();
+        for (int turn = 0; turn < 100; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(shown.list.Delegate()->HasPendingThumbnails());
+        QCOMPARE(shown.totalCalls(), 9);
+        shown.list.Delegate()->SetScrollPause(0);
+        shown.list.scrollToItem(shown.list.item(4), QAbstractItemView::PositionAtTop);
+        QVERIFY(shown.display());
+        QCOMPARE(shown.rowsWithThumbnails(), QList<int>({0, 1, 2, 4, 5, 6, 10, 11, 12, 17, 18, 19}));
+        QCOMPARE(shown.totalCalls(), 12);
+
         // A hidden list makes nothing.
         shown.list.scrollToItem(shown.list.item(14), QAbstractItemView::PositionAtTop);
         shown.list.viewport()->repaint();
         shown.list.hide();
         QVERIFY(shown.settle());
-        QCOMPARE(shown.totalCalls(), 9);
+        QCOMPARE(shown.totalCalls(), 12);
     }
 
     // Moving, deleting and re-selecting entries through the main window's list editing.
@@ -520,6 +536,7 @@ private Q_SLOTS:
         {
             TForm1 form(app.context());
             ImageListBox* list = form.ListBox1;
+            list->Delegate()->SetScrollPause(0);
             QHash<QString, int> calls;
             list->Delegate()->SetThumbnailMaker([&calls](const QString& file, Bitmap& thumbnail, int size) {
                 ++calls[file];
