@@ -142,6 +142,8 @@ void TForm1::FormCreate()
 void TForm1::FormDestroy()
 {
     TrayIcon->hide();
+    SetInactivity(false);
+    FreeThumbnails();
 }
 
 void TForm1::LimitTrackSize()

@@ -95,6 +95,9 @@ public:
     // Opens the full-screen viewer (brings it to the front when it is open already).
     void ShowViewer();
 
+    // List drawing: frees every entry's thumbnail, first to last (the entries stay).
+    void FreeThumbnails();
+
     // Inactivity watch.
     void SetInactivityDelay(int seconds);
     void SetInactivity(bool on);

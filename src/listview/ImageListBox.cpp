@@ -1,18 +1,69 @@
 #include "ImageListBox.h"
 
+#include "ImageListDelegate.h"
+#include "ImageListItem.h"
+#include "platform/TColor.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 
-ImageListBox::ImageListBox(QWidget* parent) : QListWidget(parent)
+ImageListBox::ImageListBox(QWidget* parent) : QListWidget(parent), m_delegate(new ImageListDelegate(this))
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false);
+
+    // Owner-drawn entries of one fixed height on the list's colour; a long name is cut off at the right edge.
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, ToQColor(clBtnFace));
+    setPalette(colours);
+    // Plain (not smoothed) text, so that every entry is drawn the same way pixel for pixel.
+    QFont listFont = font();
+    listFont.setStyleStrategy(QFont::NoAntialias);
+    setFont(listFont);
+}
+
+void ImageListBox::addItem(const QString& path)
+{
+    QListWidget::addItem(new ImageListItem(path));
+}
+
+void ImageListBox::addItems(const QStringList& paths)
+{
+    insertItems(count(), paths);
+}
+
+void ImageListBox::insertItem(int row, const QString& path)
+{
+    QListWidget::insertItem(row, new ImageListItem(path));
+}
+
+void ImageListBox::insertItems(int row, const QStringList& paths)
+{
+    for (const QString& path : paths)
+        insertItem(row++, path);
+}
+
+ImageListItem* ImageListBox::Entry(int row) const
+{
+    QListWidgetItem* entry = item(row);
+    return entry && entry->type() == ImageListItem::Type ? static_cast<ImageListItem*>(entry) : nullptr;
+}
+
+void ImageListBox::FreeThumbnails()
+{
+    for (int row = 0; row < count(); ++row) {
+        if (ImageListItem* entry = Entry(row))
+            entry->FreeThumbnail();
+    }
 }
 
 QStringList ImageListBox::LocalFiles(const QMimeData* data)

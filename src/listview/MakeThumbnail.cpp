@@ -1,0 +1,103 @@
+#include "MakeThumbnail.h"
+
+#include "controls/ImageEffects.h"
+#include "platform/Frame3D.h"
+#include "platform/JpegDecoder.h"
+#include "platform/NearestStretch.h"
+#include "platform/TColor.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+// The picture to shrink: a reduced JPEG decode, or the whole picture through the common loader.
+bool LoadForThumbnail(const QString& fileName, int size, QImage& picture, QSize& pictureSize)
+{
+    if (ImageEffects::KindOf(fileName) == ImageEffects::PictureKind::Jpeg) {
+        QSize header;
+        if (!JpegDecoder::ReadHeader(fileName, &header))
+            return false;
+        const QSize needed = ThumbnailSize(header, size);
+        // The proportions come from the full size, whatever reduction the decoder chose.
+        if (JpegDecoder::DecodeScaled(fileName, needed.width(), needed.height(), &picture, &pictureSize) !=
+            JpegDecoder::Status::Ok)
+            return false;
+        return true;
+    }
+    Bitmap loaded;
+    if (!LoadImageToBitmap(fileName, loaded))
+        return false;
+    pictureSize = QSize(loaded.Width(), loaded.Height());
+    picture = loaded.Image();
+    return true;
+}
+
+void MarkBroken(Bitmap& thumbnail)
+{
+    QImage& image = thumbnail.Image();
+    if (image.isNull())
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), ToQColor(clRed));
+    painter.setPen(QPen(ToQColor(clWhite), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPoint(0, 0), QPoint(w, h));
+    painter.drawLine(QPoint(w, 0), QPoint(0, h));
+    painter.end();
+    Frame3D(image, image.rect(), ToQRgb(clGray), ToQRgb(clWhite));
+}
+
+void Outline(QImage& image)
+{
+    if (image.isNull())
+        return;
+    const QRgb black = ToQRgb(clBlack) | 0xFF000000u;
+    const int w = image.width();
+    const int h = image.height();
+    for (int x = 0; x < w; ++x) {
+        image.setPixel(x, 0, black);
+        image.setPixel(x, h - 1, black);
+    }
+    for (int y = 0; y < h; ++y) {
+        image.setPixel(0, y, black);
+        image.setPixel(w - 1, y, black);
+    }
+}
+
+} // namespace
+
+QSize ThumbnailSize(const QSize& pictureSize, int size)
+{
+    const int pw = pictureSize.width();
+    const int ph = pictureSize.height();
+    if (pw <= 0 || ph <= 0 || size <= 0)
+        return QSize(0, 0);
+    // The ratio first, then the product, both in extended precision, cut towards zero.
+    if (pw >= ph) {
+        const long double ratio = static_cast<long double>(ph) / static_cast<long double>(pw);
+        return QSize(size, int(std::trunc(ratio * size)));
+    }
+    const long double ratio = static_cast<long double>(pw) / static_cast<long double>(ph);
+    return QSize(int(std::trunc(ratio * size)), size);
+}
+
+void MakeThumbnail(const QString& fileName, Bitmap& thumbnail, int size)
+{
+    QImage picture;
+    QSize pictureSize;
+    if (!LoadForThumbnail(fileName, size, picture, pictureSize)) {
+        MarkBroken(thumbnail);
+        return;
+    }
+    const QSize fitted = ThumbnailSize(pictureSize, size);
+    thumbnail.SetWidth(fitted.width());
+    thumbnail.SetHeight(fitted.height());
+    if (thumbnail.IsEmpty())
+        return;
+    QImage& image = thumbnail.Image();
+    NearestStretch::Draw(image, QRect(QPoint(0, 0), fitted), picture);
+    Outline(image);
+}
