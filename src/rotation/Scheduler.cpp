@@ -79,7 +79,9 @@ void TForm1::NextImage()
     // only updates the bar and the next entry is tried one period later; with a period of 0 or less the next
     // entry is tried at once, and the tries end after one pass over the list.
     for (int tries = 1; count > 0; ++tries) {
-        FCurrentIndex = FCurrentIndex + 1 >= 0 && FCurrentIndex + 1 < count ? FCurrentIndex + 1 : 0;
+        // In 64 bits: an index read from the settings file may be the largest integer.
+        const qint64 next = qint64(FCurrentIndex) + 1;
+        FCurrentIndex = next >= 0 && next < count ? int(next) : 0;
         const QString path = ListBox1->item(FCurrentIndex)->text();
         if (Paths::FileExists(path)) {
             PreviewFile(path);
