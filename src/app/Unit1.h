@@ -6,11 +6,13 @@
 #include <QMainWindow>
 
 class QLabel;
+class QPainter;
 class QSplitter;
 class QStatusBar;
 class QTimer;
 class ImageListBox;
 class TChronoBar;
+class TVignette;
 class TForm2;
 class TForm3;
 
@@ -88,7 +90,7 @@ public:
     QWidget* Panel1 = nullptr;
     ImageListBox* ListBox1 = nullptr;
     QSplitter* Splitter1 = nullptr;
-    QWidget* Vignette1 = nullptr;
+    TVignette* Vignette1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QList<QLabel*> StatusPanels;
     QTimer* Timer1 = nullptr;
@@ -99,6 +101,12 @@ public:
     void SetPanelWidth(int width);
     // Shows the entry's picture in the preview.
     void PreviewFile(const QString& path);
+
+    // Status bar (listview/StatusBar.cpp): the preview's file described in the panels, panel 0 drawn here.
+    void Vignette1Change();
+    void StatusBar1DrawPanel(QPainter& canvas, int panel, const QRect& rect);
+    void CreateStatusPanels();
+    void LayoutStatusPanels();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
