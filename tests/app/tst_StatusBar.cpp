@@ -54,7 +54,7 @@ bool MakeTheme(const QString& root)
 
 } // namespace
 
-// The status bar's description of the previewed file: panel texts, widths and places, and the drawn first panel.
+// What the status bar shows of the previewed file: panel texts, widths and places, and the drawn first panel.
 class tst_StatusBar : public QObject
 {
     Q_OBJECT
