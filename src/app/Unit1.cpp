@@ -2,6 +2,7 @@
 
 #include "ErrorHandler.h"
 #include "controls/ChronoBar.h"
+#include "controls/Vignette.h"
 #include "listview/ImageListBox.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
@@ -22,8 +23,6 @@
 namespace {
 constexpr int MinTrackWidth = 230;
 constexpr int MinTrackHeight = 120;
-constexpr int StatusPanelCount = 5;
-constexpr int StatusPanelWidth = 50;
 } // namespace
 
 TForm1::TForm1(const AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
@@ -98,8 +97,9 @@ void TForm1::CreateControls()
     connect(ListBox1, &ImageListBox::userClicked, this, &TForm1::ListBox1Click);
     connect(ListBox1, &ImageListBox::userDoubleClicked, this, &TForm1::ListBox1DblClick);
     panelLayout->addWidget(ListBox1);
-    Vignette1 = new QWidget(Splitter1);
+    Vignette1 = new TVignette(Splitter1);
     Vignette1->setObjectName(QStringLiteral("Vignette1"));
+    connect(Vignette1, &TVignette::Change, this, &TForm1::Vignette1Change);
     Splitter1->addWidget(Panel1);
     Splitter1->addWidget(Vignette1);
     // The list pane keeps its width when the window is resized; the preview takes the rest.
@@ -113,12 +113,7 @@ void TForm1::CreateControls()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(false);
-    for (int i = 0; i < StatusPanelCount; ++i) {
-        auto* panel = new QLabel(StatusBar1);
-        panel->setFixedWidth(StatusPanelWidth);
-        StatusBar1->addWidget(panel);
-        StatusPanels.append(panel);
-    }
+    CreateStatusPanels();
     setStatusBar(StatusBar1);
 
     Timer1 = new QTimer(this);
@@ -206,7 +201,7 @@ void TForm1::SetPanelWidth(int width)
 
 void TForm1::PreviewFile(const QString& path)
 {
-    Q_UNUSED(path)
+    Vignette1->SetFilename(path);
 }
 
 void TForm1::WMRestoreApp()

@@ -8,6 +8,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPainter;
 class QSystemTrayIcon;
 class QToolButton;
 class QSplitter;
@@ -15,6 +16,7 @@ class QStatusBar;
 class QTimer;
 class ImageListBox;
 class TChronoBar;
+class TVignette;
 class TForm2;
 class TForm3;
 
@@ -115,7 +117,7 @@ public:
     QWidget* Panel1 = nullptr;
     ImageListBox* ListBox1 = nullptr;
     QSplitter* Splitter1 = nullptr;
-    QWidget* Vignette1 = nullptr;
+    TVignette* Vignette1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QList<QLabel*> StatusPanels;
     QTimer* Timer1 = nullptr;
@@ -140,6 +142,12 @@ public:
     void SetPanelWidth(int width);
     // Shows the entry's picture in the preview.
     void PreviewFile(const QString& path);
+
+    // Status bar (listview/StatusBar.cpp): the preview's file described in the panels, panel 0 drawn here.
+    void Vignette1Change();
+    void StatusBar1DrawPanel(QPainter& canvas, int panel, const QRect& rect);
+    void CreateStatusPanels();
+    void LayoutStatusPanels();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

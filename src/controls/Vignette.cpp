@@ -1,0 +1,158 @@
+#include "Vignette.h"
+
+#include "ImageEffects.h"
+#include "platform/Frame3D.h"
+#include "platform/MinimizeName.h"
+#include "platform/NearestStretch.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <cmath>
+
+TVignette::TVignette(QWidget* parent) : QWidget(parent)
+{
+    // Every pixel comes from the off-screen picture: nothing needs erasing beneath the control.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(100, 100);
+    update();
+}
+
+TVignette::~TVignette() = default;
+
+QString TVignette::PixelFormatText(::PixelFormat format)
+{
+    switch (format) {
+    case ::PixelFormat::Bits1:
+        return QStringLiteral("2");
+    case ::PixelFormat::Bits4:
+        return QStringLiteral("16");
+    case ::PixelFormat::Bits8:
+        return QStringLiteral("256");
+    case ::PixelFormat::Bits15:
+        return QStringLiteral("32k");
+    case ::PixelFormat::Bits16:
+        return QStringLiteral("64k");
+    case ::PixelFormat::Bits24:
+        return QStringLiteral("16M");
+    case ::PixelFormat::Bits32:
+        return QStringLiteral("4G");
+    case ::PixelFormat::Device:
+    case ::PixelFormat::Custom:
+        break;
+    }
+    return QStringLiteral("?");
+}
+
+void TVignette::SetFilename(const QString& value)
+{
+    m_filename = value;
+    // After a failure the bitmap holds what the loader left, normally the previous picture.
+    if (!LoadImageToBitmap(m_filename, m_picture))
+        m_filename.clear();
+    m_imageWidth = m_picture.Width();
+    m_imageHeight = m_picture.Height();
+    // An empty bitmap has no pixel layout of its own, whatever file it came from.
+    m_pixelFormat = PixelFormatText(m_picture.IsEmpty() ? ::PixelFormat::Device : m_picture.Format());
+    update();
+    if (OnChange)
+        OnChange(this);
+    Q_EMIT Change();
+}
+
+void TVignette::SetMarge(quint8 value)
+{
+    m_marge = value;
+    update();
+}
+
+void TVignette::SetSelected(bool value)
+{
+    m_selected = value;
+    update();
+}
+
+void TVignette::SetTextVisible(bool value)
+{
+    m_textVisible = value;
+    update();
+}
+
+void TVignette::SetColor(TColor value)
+{
+    m_color = value;
+    update();
+}
+
+QImage TVignette::Render() const
+{
+    const int w = width();
+    const int h = height();
+    const int m = m_marge;
+    if (w <= 0 || h <= 0)
+        return {};
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+
+    const QColor brush = ToQColor(m_selected ? clHighlight : m_color);
+    const QColor text = ToQColor(m_selected ? clHighlightText : clWindowText);
+
+    QPainter painter(&image);
+    // The caption is drawn in the application's default font, whatever font the control was given, and in
+    // plain pixels: each text pixel is either the text colour or the brush.
+    QFont captionFont = QApplication::font();
+    captionFont.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(captionFont);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(image.rect(), brush);
+
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QString caption = MinimizeName(m_filename, metrics, w - 2 * m);
+    int captionHeight = 0;
+    if (m_textVisible) {
+        const int textWidth = metrics.horizontalAdvance(caption);
+        const int textHeight = metrics.height();
+        captionHeight = textHeight + 2 * m;
+        const int x = w / 2 - textWidth / 2;
+        const int y = h - captionHeight;
+        // Opaque text: its cell is filled with the brush first.
+        painter.fillRect(QRect(x, y, textWidth, textHeight), brush);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(text);
+        painter.drawText(QPoint(x, y + metrics.ascent()), caption);
+    }
+    painter.end();
+
+    const int pw0 = m_picture.Width();
+    const int ph0 = m_picture.Height();
+    if (pw0 > 0 && ph0 > 0) {
+        // The picture is fitted into a square, not into the whole free area above the caption.
+        const int side = h - captionHeight < w ? h - captionHeight - 2 * m : w - 2 * m;
+        int pw = side;
+        int ph = side;
+        if (pw0 >= ph0)
+            ph = int(std::trunc(static_cast<long double>(ph0) / pw0 * side));
+        else
+            pw = int(std::trunc(static_cast<long double>(pw0) / ph0 * side));
+        const int top = (h - captionHeight - ph) / 2;
+        const int left = (w - pw) / 2;
+        // A control too small for the square gives an empty or inverted rectangle: nothing is drawn in it.
+        const QRect pictureRect(left, top, pw, ph);
+        NearestStretch::Draw(image, pictureRect, m_picture.Image());
+        Frame3D(image, pictureRect, qRgb(128, 128, 128), qRgb(255, 255, 255));
+    }
+    Frame3D(image, image.rect(), qRgb(0, 0, 0), qRgb(255, 255, 255));
+    return image;
+}
+
+void TVignette::paintEvent(QPaintEvent*)
+{
+    // Paints never nest (nothing here runs the event loop), so the newest paint is always the one shown.
+    const QImage image = Render();
+    if (image.isNull())
+        return;
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, image);
+}

@@ -1,0 +1,468 @@
+#include "JpegTestFiles.h"
+#include "controls/Vignette.h"
+#include "platform/BmpWriter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QtEndian>
+
+namespace {
+
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Grey = qRgb(128, 128, 128);
+// The four quadrants of the test picture.
+const QRgb TopLeft = qRgb(255, 0, 0);
+const QRgb TopRight = qRgb(0, 255, 0);
+const QRgb BottomLeft = qRgb(0, 0, 255);
+const QRgb BottomRight = qRgb(255, 255, 0);
+
+QString At(int x, int y)
+{
+    return QStringLiteral("pixel %1,%2").arg(x).arg(y);
+}
+
+// A picture split into four coloured quadrants, so that a stretched copy shows whether all of it was drawn.
+QImage Quadrants(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            image.setPixel(x, y, bottom ? (right ? BottomRight : BottomLeft) : (right ? TopRight : TopLeft));
+        }
+    return image;
+}
+
+void Append16(QByteArray& out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void Append32(QByteArray& out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+// A 2 x 2 Windows bitmap of the given depth with black pixels: a palette for 1, 4 and 8 bits, the given masks
+// (bit fields) when there are any.
+QByteArray TinyBmp(int bits, QList<quint32> masks = {})
+{
+    const int paletteEntries = bits <= 8 ? 1 << bits : 0;
+    const int maskBytes = masks.isEmpty() ? 0 : 12;
+    const int stride = (2 * bits + 31) / 32 * 4;
+    const int dataOffset = 14 + 40 + maskBytes + paletteEntries * 4;
+    const int fileSize = dataOffset + stride * 2;
+    QByteArray out("BM");
+    Append32(out, quint32(fileSize));
+    Append32(out, 0);
+    Append32(out, quint32(dataOffset));
+    Append32(out, 40);
+    Append32(out, 2);
+    Append32(out, 2);
+    Append16(out, 1);
+    Append16(out, quint16(bits));
+    Append32(out, masks.isEmpty() ? 0 : 3);
+    Append32(out, 0);
+    Append32(out, 2835);
+    Append32(out, 2835);
+    Append32(out, 0);
+    Append32(out, 0);
+    for (quint32 mask : masks)
+        Append32(out, mask);
+    out.append(QByteArray(paletteEntries * 4, '\0'));
+    out.append(QByteArray(stride * 2, '\0'));
+    return out;
+}
+
+// The bounding box of the pixels of an image area that differ from the background.
+QRect InkBox(const QImage& image, const QRect& area, QRgb background)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != background)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool HasColour(const QImage& image, const QRect& area, QRgb colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// The thumbnail preview: loading by Filename, the read-only views, and the pixels of its paint.
+class tst_Vignette : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_landscape;
+    QString m_portrait;
+    int m_textHeight = 0;
+    QRgb m_face = 0;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    }
+
+    // The main window's pane size.
+    static void paneSize(TVignette& v) { v.resize(195, 168); }
+
+    // The picture rectangle (right and bottom exclusive, given as left, top, right, bottom): the picture's
+    // frame, the picture itself inside it and the background just outside it.
+    void verifyPicture(const QImage& image, int left, int top, int right, int bottom, QRgb background)
+    {
+        for (int x = left; x < right; ++x) {
+            QVERIFY2(image.pixel(x, top) == (x < right - 1 ? Grey : White), qPrintable(At(x, top)));
+            QVERIFY2(image.pixel(x, bottom - 1) == White, qPrintable(At(x, bottom - 1)));
+            QVERIFY2(image.pixel(x, top - 1) == background, qPrintable(At(x, top - 1)));
+            QVERIFY2(image.pixel(x, bottom) == background, qPrintable(At(x, bottom)));
+        }
+        for (int y = top; y < bottom; ++y) {
+            QVERIFY2(image.pixel(left, y) == (y < bottom - 1 ? Grey : White), qPrintable(At(left, y)));
+            QVERIFY2(image.pixel(right - 1, y) == White, qPrintable(At(right - 1, y)));
+            QVERIFY2(image.pixel(left - 1, y) == background, qPrintable(At(left - 1, y)));
+            QVERIFY2(image.pixel(right, y) == background, qPrintable(At(right, y)));
+        }
+        // The whole picture is stretched in: each corner inside the frame shows its own quadrant.
+        QCOMPARE(image.pixel(left + 1, top + 1), TopLeft);
+        QCOMPARE(image.pixel(right - 2, top + 1), TopRight);
+        QCOMPARE(image.pixel(left + 1, bottom - 2), BottomLeft);
+        QCOMPARE(image.pixel(right - 2, bottom - 2), BottomRight);
+    }
+
+    static void verifyOuterFrame(const QImage& image)
+    {
+        const int w = image.width();
+        const int h = image.height();
+        for (int x = 0; x < w; ++x) {
+            QVERIFY2(image.pixel(x, 0) == (x < w - 1 ? Black : White), qPrintable(At(x, 0)));
+            QVERIFY2(image.pixel(x, h - 1) == White, qPrintable(At(x, h - 1)));
+        }
+        for (int y = 0; y < h; ++y) {
+            QVERIFY2(image.pixel(0, y) == (y < h - 1 ? Black : White), qPrintable(At(0, y)));
+            QVERIFY2(image.pixel(w - 1, y) == White, qPrintable(At(w - 1, y)));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // A fixed caption font whose text is 13 pixels high, as in the main window's pane.
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(11);
+        QApplication::setFont(font);
+        QFont plain = font;
+        plain.setStyleStrategy(QFont::NoAntialias);
+        m_textHeight = QFontMetrics(plain).height();
+        QCOMPARE(m_textHeight, 13);
+        m_face = ToQRgb(clBtnFace);
+        m_landscape = m_dir.filePath(QStringLiteral("landscape.bmp"));
+        m_portrait = m_dir.filePath(QStringLiteral("portrait.bmp"));
+        QVERIFY(BmpWriter::SaveToFile(Quadrants(1024, 768), m_landscape));
+        QVERIFY(BmpWriter::SaveToFile(Quadrants(768, 1024), m_portrait));
+    }
+
+    void construction()
+    {
+        TVignette v;
+        QCOMPARE(v.size(), QSize(100, 100));
+        QCOMPARE(v.Marge(), 2);
+        QVERIFY(!v.Selected());
+        QVERIFY(v.TextVisible());
+        QCOMPARE(v.Color(), clBtnFace);
+        QVERIFY(v.Filename().isEmpty());
+        QVERIFY(v.PixelFormat().isEmpty());
+        QCOMPARE(v.ImageWidth(), 0);
+        QCOMPARE(v.ImageHeight(), 0);
+        QVERIFY(v.testAttribute(Qt::WA_OpaquePaintEvent));
+    }
+
+    // The worked layout of the main window's pane, in both orientations, with the caption underneath.
+    void workedLayout_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        // The picture rectangle's corners, right and bottom exclusive.
+        QTest::addColumn<QRect>("picture");
+        QTest::newRow("1024 x 768") << false << QRect(QPoint(24, 20), QPoint(171, 130));
+        QTest::newRow("768 x 1024") << true << QRect(QPoint(42, 2), QPoint(152, 149));
+    }
+    void workedLayout()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(QRect, picture);
+        const QString path = portrait ? m_portrait : m_landscape;
+        TVignette v;
+        paneSize(v);
+        QSignalSpy changes(&v, &TVignette::Change);
+        v.SetFilename(path);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(v.Filename(), path);
+        QCOMPARE(v.ImageWidth(), portrait ? 768 : 1024);
+        QCOMPARE(v.ImageHeight(), portrait ? 1024 : 768);
+        QCOMPARE(v.PixelFormat(), QStringLiteral("4G"));
+
+        const QImage image = v.Render();
+        QCOMPARE(image.size(), QSize(195, 168));
+        verifyOuterFrame(image);
+        verifyPicture(image, picture.left(), picture.top(), picture.right(), picture.bottom(), m_face);
+        // The caption: its cell starts at y = 151 (168 - 13 - 2 * 2), centred, and is drawn in the window text
+        // colour; nothing but background lies between the picture and the caption.
+        const QRect belowPicture(1, picture.bottom(), 193, 151 - picture.bottom());
+        QVERIFY(InkBox(image, belowPicture, m_face).isNull());
+        const QRect ink = InkBox(image, QRect(1, 151, 193, 16), m_face);
+        QVERIFY(!ink.isNull());
+        QVERIFY(ink.top() >= 151);
+        QVERIFY(ink.bottom() < 151 + m_textHeight);
+        QVERIFY(HasColour(image, ink, ToQRgb(clWindowText)));
+        QVERIFY(qAbs((ink.left() - 1) - (193 - ink.right() - 1)) <= 4);
+    }
+
+    void textHiddenUsesTheFullHeight_data()
+    {
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QRect>("picture");
+        // The square's side is 168 - 4 = 164.
+        QTest::newRow("1024 x 768") << false << QRect(QPoint(15, 22), QPoint(179, 145));
+        QTest::newRow("768 x 1024") << true << QRect(QPoint(36, 2), QPoint(159, 166));
+    }
+    void textHiddenUsesTheFullHeight()
+    {
+        QFETCH(bool, portrait);
+        QFETCH(QRect, picture);
+        TVignette v;
+        paneSize(v);
+        v.SetTextVisible(false);
+        v.SetFilename(portrait ? m_portrait : m_landscape);
+        const QImage image = v.Render();
+        verifyOuterFrame(image);
+        verifyPicture(image, picture.left(), picture.top(), picture.right(), picture.bottom(), m_face);
+        // No caption anywhere below the picture.
+        const int bottom = picture.bottom();
+        QVERIFY(InkBox(image, QRect(1, bottom, 193, 167 - bottom), m_face).isNull());
+    }
+
+    void selectedUsesTheHighlightColours()
+    {
+        TVignette v;
+        paneSize(v);
+        v.SetSelected(true);
+        QVERIFY(v.Selected());
+        v.SetFilename(m_landscape);
+        const QImage image = v.Render();
+        const QRgb highlight = ToQRgb(clHighlight);
+        QVERIFY(highlight != m_face);
+        QCOMPARE(image.pixel(5, 5), highlight);
+        verifyOuterFrame(image);
+        verifyPicture(image, 24, 20, 171, 130, highlight);
+        const QRect ink = InkBox(image, QRect(1, 151, 193, 16), highlight);
+        QVERIFY(!ink.isNull());
+        QVERIFY(HasColour(image, ink, ToQRgb(clHighlightText)));
+    }
+
+    void colourAndMarginAreUsed()
+    {
+        TVignette v;
+        paneSize(v);
+        v.SetColor(clRed);
+        v.SetMarge(0);
+        QCOMPARE(v.Marge(), 0);
+        v.SetFilename(m_landscape);
+        const QImage image = v.Render();
+        QCOMPARE(image.pixel(5, 5), qRgb(255, 0, 0));
+        // C = 13, D = 168 - 13 = 155, PH = 116, Top = (155 - 116) / 2 = 19, Left = (195 - 155) / 2 = 20.
+        QCOMPARE(image.pixel(20, 19), Grey);
+        QCOMPARE(image.pixel(174, 134), White);
+        QCOMPARE(image.pixel(19, 19), qRgb(255, 0, 0));
+        QCOMPARE(image.pixel(20, 135), qRgb(255, 0, 0));
+    }
+
+    void widgetFontHasNoEffect()
+    {
+        TVignette plain;
+        TVignette big;
+        paneSize(plain);
+        paneSize(big);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(30);
+        big.setFont(font);
+        plain.SetFilename(m_landscape);
+        big.SetFilename(m_landscape);
+        QCOMPARE(big.Render(), plain.Render());
+    }
+
+    void missingFileBeforeAnyPicture()
+    {
+        TVignette v;
+        paneSize(v);
+        QSignalSpy changes(&v, &TVignette::Change);
+        v.SetFilename(m_dir.filePath(QStringLiteral("missing.jpg")));
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(v.Filename().isEmpty());
+        QCOMPARE(v.ImageWidth(), 0);
+        QCOMPARE(v.ImageHeight(), 0);
+        QCOMPARE(v.PixelFormat(), QStringLiteral("?"));
+        const QImage image = v.Render();
+        verifyOuterFrame(image);
+        // Background only: no picture, and the empty caption draws nothing.
+        QVERIFY(InkBox(image, QRect(1, 1, 193, 166), m_face).isNull());
+    }
+
+    void missingFileKeepsThePicture()
+    {
+        TVignette v;
+        paneSize(v);
+        int handlerCalls = 0;
+        v.OnChange = [&](TVignette* sender) {
+            QCOMPARE(sender, &v);
+            ++handlerCalls;
+        };
+        v.SetFilename(m_landscape);
+        QSignalSpy changes(&v, &TVignette::Change);
+        v.SetFilename(m_dir.filePath(QStringLiteral("missing.bmp")));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(handlerCalls, 2);
+        QVERIFY(v.Filename().isEmpty());
+        QCOMPARE(v.ImageWidth(), 1024);
+        QCOMPARE(v.ImageHeight(), 768);
+        QCOMPARE(v.PixelFormat(), QStringLiteral("4G"));
+        const QImage image = v.Render();
+        verifyPicture(image, 24, 20, 171, 130, m_face);
+        QVERIFY(InkBox(image, QRect(1, 131, 193, 36), m_face).isNull());
+    }
+
+    void sameNameIsLoadedAgain()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("changing.bmp"));
+        QVERIFY(BmpWriter::SaveToFile(Quadrants(40, 30), path));
+        TVignette v;
+        QSignalSpy changes(&v, &TVignette::Change);
+        v.SetFilename(path);
+        QCOMPARE(v.ImageWidth(), 40);
+        QVERIFY(BmpWriter::SaveToFile(Quadrants(10, 20), path));
+        v.SetFilename(path);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(v.ImageWidth(), 10);
+        QCOMPARE(v.ImageHeight(), 20);
+        QCOMPARE(v.Filename(), path);
+    }
+
+    void pixelFormats_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1 bit") << TinyBmp(1) << "2";
+        QTest::newRow("4 bits") << TinyBmp(4) << "16";
+        QTest::newRow("8 bits") << TinyBmp(8) << "256";
+        QTest::newRow("16 bits 5-5-5") << TinyBmp(16) << "32k";
+        QTest::newRow("16 bits 5-6-5") << TinyBmp(16, {0xF800, 0x07E0, 0x001F}) << "64k";
+        QTest::newRow("24 bits") << TinyBmp(24) << "16M";
+        QTest::newRow("32 bits") << TinyBmp(32) << "4G";
+        QTest::newRow("32 bits, other masks") << TinyBmp(32, {0xFF, 0xFF00, 0xFF0000}) << "?";
+        QTest::newRow("zero-length file") << QByteArray() << "?";
+    }
+    void pixelFormats()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        const QString path = write(QStringLiteral("%1.bmp").arg(QTest::currentDataTag()), content);
+        TVignette v;
+        v.SetFilename(path);
+        QCOMPARE(v.Filename(), path);
+        QCOMPARE(v.PixelFormat(), text);
+        QCOMPARE(v.ImageWidth(), content.isEmpty() ? 0 : 2);
+        QCOMPARE(v.ImageHeight(), content.isEmpty() ? 0 : 2);
+    }
+
+    void jpegPicture()
+    {
+        const QString path = write(QStringLiteral("photo.jpg"), JpegTestFiles::SyntheticJpeg(1024, 768));
+        TVignette v;
+        paneSize(v);
+        QSignalSpy changes(&v, &TVignette::Change);
+        v.SetFilename(path);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(v.ImageWidth(), 1024);
+        QCOMPARE(v.ImageHeight(), 768);
+        QCOMPARE(v.PixelFormat(), QStringLiteral("16M"));
+        const QImage image = v.Render();
+        QCOMPARE(image.pixel(24, 20), Grey);
+        QCOMPARE(image.pixel(170, 129), White);
+        QCOMPARE(image.pixel(23, 20), m_face);
+    }
+
+    void longPathIsShortenedToTheWidth()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("a rather long folder name/another long folder name"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/p.bmp");
+        QVERIFY(QFile::copy(m_landscape, path));
+        TVignette v;
+        paneSize(v);
+        v.SetFilename(path);
+        const QImage image = v.Render();
+        const QRect ink = InkBox(image, QRect(1, 151, 193, 16), m_face);
+        QVERIFY(!ink.isNull());
+        // The text keeps within the margins once shortened.
+        QVERIFY(ink.left() >= 2);
+        QVERIFY(ink.right() < 193);
+    }
+
+    void tinyPanesStillPaint_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("5 x 5") << QSize(5, 5);
+        QTest::newRow("1 x 1") << QSize(1, 1);
+        QTest::newRow("wide and flat") << QSize(195, 24);
+        QTest::newRow("narrow and tall") << QSize(3, 168);
+    }
+    void tinyPanesStillPaint()
+    {
+        QFETCH(QSize, size);
+        TVignette v;
+        v.SetFilename(m_landscape);
+        v.resize(size);
+        const QImage image = v.Render();
+        QCOMPARE(image.size(), size);
+        verifyOuterFrame(image);
+        // A real paint too.
+        QImage screen(size, QImage::Format_RGB32);
+        v.render(&screen);
+        QCOMPARE(screen, image);
+    }
+
+    void noAreaGivesNoImage()
+    {
+        TVignette v;
+        v.SetFilename(m_landscape);
+        v.resize(0, 50);
+        QVERIFY(v.Render().isNull());
+    }
+};
+
+QTEST_MAIN(tst_Vignette)
+#include "tst_Vignette.moc"
