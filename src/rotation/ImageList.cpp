@@ -112,8 +112,6 @@ void TForm1::ListBox1DblClick()
     FStartTime = m_context.clock->Now();
 }
 
-void TForm1::ShowViewer() {}
-
 void TForm1::ApplyWallpaper(const QString& path)
 {
     Q_UNUSED(path)
