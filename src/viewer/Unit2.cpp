@@ -97,6 +97,12 @@ void TForm2::keyPressEvent(QKeyEvent* event)
     FormKeyDown(event->key());
 }
 
+bool TForm2::focusNextPrevChild(bool next)
+{
+    Q_UNUSED(next)
+    return false;
+}
+
 void TForm2::HideCursor()
 {
     if (m_cursorHidden)

@@ -53,6 +53,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab are keys like any other here, not focus moves.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The viewer goes from hidden to shown.

@@ -202,6 +202,7 @@ private Q_SLOTS:
         QTest::newRow("Space closes") << int(Qt::Key_Space) << 2 << -1;
         QTest::newRow("Return closes") << int(Qt::Key_Return) << 2 << -1;
         QTest::newRow("a letter closes") << int(Qt::Key_A) << 2 << -1;
+        QTest::newRow("Tab closes") << int(Qt::Key_Tab) << 2 << -1;
         QTest::newRow("Shift alone closes") << int(Qt::Key_Shift) << 2 << -1;
     }
     void keys()
