@@ -30,7 +30,7 @@ void TForm1::ApplyWallpaper(const QString& path)
     if (!m_form2)
         return;
     if (m_form2->isVisible() && m_form2->ModalResult != 1) {
-        m_form2->ShowPicture(path);
+        m_form2->Diapo1->SetFilename(path);
         return;
     }
     // Every failure is silent: the wallpaper and its file stay as they were.

@@ -112,4 +112,3 @@ void TForm1::ListBox1DblClick()
     FStartTime = m_context.clock->Now();
 }
 
-void TForm1::ShowViewer() {}

@@ -1,0 +1,294 @@
+#include "Diapo.h"
+
+#include "DiapoPicture.h"
+#include "ImageEffects.h"
+#include "platform/Bitmap.h"
+#include "platform/BmpReader.h"
+#include "platform/FitToArea.h"
+#include "platform/JpegDecoder.h"
+#include "platform/MinimizeName.h"
+#include "platform/NearestStretch.h"
+#include "platform/Paths.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// The size an empty picture holder keeps: nothing loaded reads as 105 x 105.
+constexpr int EmptyHolderSize = 105;
+// The caption line's height and its default width before the first layout.
+constexpr int CaptionHeight = 17;
+constexpr int CaptionDefaultWidth = 65;
+// The shortened path leaves this much of the caption line's width free.
+constexpr int CaptionSlack = 10;
+
+bool IsIcon(const QString& path)
+{
+    return Paths::ExtractFileExt(path).compare(QLatin1String(".ico"), Qt::CaseInsensitive) == 0;
+}
+
+// The source rows or columns that the nearest-neighbour stretch samples for each of count target pixels.
+QVector<int> SampledIndexes(int count, int sourceSize)
+{
+    QVector<int> indexes(count);
+    for (int i = 0; i < count; ++i)
+        indexes[i] = NearestStretch::SourceIndex(i, count, sourceSize);
+    return indexes;
+}
+
+// A whole picture stretched to size; a null image when size is empty or cannot be allocated.
+QImage Stretched(const QImage& whole, const QSize& size)
+{
+    if (size.isEmpty())
+        return QImage();
+    QImage shown(size, QImage::Format_RGB32);
+    if (!shown.isNull())
+        NearestStretch::Draw(shown, shown.rect(), whole);
+    return shown;
+}
+
+} // namespace
+
+TDiapo::TDiapo(QWidget* parent) : QWidget(parent)
+{
+    m_ready = false;
+    // The panel paints every pixel of its own (the background colour), so nothing needs erasing beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    resize(100, 100);
+    m_marge = 2;
+    m_bevelOuterWidth = 1;
+    m_selected = false;
+    m_textVisible = true;
+    m_imageWidth = 0;
+    m_imageHeight = 0;
+
+    m_picture = new DiapoPicture(this);
+    connect(m_picture, &DiapoPicture::mouseMoved, this, [this](int x, int y) { Q_EMIT mouseMoved(m_picture, x, y); });
+    connect(m_picture, &DiapoPicture::clicked, this, [this] { Q_EMIT clicked(m_picture); });
+
+    m_caption = new QLabel(this);
+    m_caption->setGeometry(0, 0, CaptionDefaultWidth, CaptionHeight);
+    m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // The caption line's own pointer events stay with it: the panel does not report them.
+    m_caption->setAttribute(Qt::WA_NoMousePropagation);
+    SetFontColor(clWindowText);
+
+    m_bevelWidth = m_bevelOuterWidth;
+    m_ready = true;
+    UpdateLayout();
+
+    // Until the next layout or assignment, the frame is the whole picture area.
+    m_frame = m_pictureArea;
+    m_inner = InnerOf(m_frame);
+    m_picture->setGeometry(m_inner);
+}
+
+TDiapo::~TDiapo() = default;
+
+QFont TDiapo::Font() const
+{
+    return m_caption->font();
+}
+
+void TDiapo::SetFont(const QFont& value)
+{
+    m_caption->setFont(value);
+    repaint();
+}
+
+void TDiapo::SetFontColor(TColor value)
+{
+    m_fontColor = value;
+    QPalette palette = m_caption->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(value));
+    m_caption->setPalette(palette);
+    m_caption->update();
+}
+
+void TDiapo::SetColor(TColor value)
+{
+    m_color = value;
+    update();
+}
+
+void TDiapo::SetMarge(quint8 value)
+{
+    m_marge = value;
+    UpdateLayout();
+}
+
+void TDiapo::SetTextVisible(bool value)
+{
+    m_textVisible = value;
+    UpdateLayout();
+}
+
+void TDiapo::SetbevelOuterWidth(quint8 value)
+{
+    m_bevelOuterWidth = value;
+    m_bevelWidth = value;
+    UpdateLayout();
+}
+
+void TDiapo::SetSelected(bool value)
+{
+    m_selected = value;
+    m_color = value ? clHighlight : clBtnFace;
+    SetFontColor(value ? clHighlightText : clWindowText);
+    repaint();
+}
+
+QImage TDiapo::ShownPicture() const
+{
+    return m_picture->Picture();
+}
+
+void TDiapo::UpdateLayout()
+{
+    if (!m_ready)
+        return;
+    const int inset = m_marge + m_bevelWidth;
+    const int areaHeight = m_textVisible ? height() - 3 * m_marge - 2 * m_bevelWidth - m_caption->height()
+                                         : height() - 2 * m_marge - 2 * m_bevelWidth;
+    m_pictureArea = QRect(inset, inset, width() - 2 * inset, areaHeight);
+    m_caption->setVisible(m_textVisible);
+    m_caption->setGeometry(m_pictureArea.left(), m_pictureArea.top() + m_pictureArea.height() + m_marge,
+                           m_pictureArea.width(), m_caption->height());
+    SetFilename(m_filename);
+}
+
+QRect TDiapo::FrameFor(const QSize& natural) const
+{
+    const QSize fitted = FitToArea(natural.width(), natural.height(), m_pictureArea.width(), m_pictureArea.height());
+    // Integer division cuts toward zero, as the placement asks.
+    const int left = (width() - fitted.width()) / 2;
+    const int top = (m_caption->y() - fitted.height()) / 2;
+    return QRect(left, top, fitted.width(), fitted.height());
+}
+
+QRect TDiapo::InnerOf(const QRect& frame)
+{
+    return QRect(frame.left() + 1, frame.top() + 1, frame.width() - 2, frame.height() - 2);
+}
+
+bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown) const
+{
+    if (IsIcon(path)) {
+        QImageReader reader(path, "ico");
+        const QImage whole = reader.read();
+        if (whole.isNull())
+            return false;
+        *natural = whole.size();
+        *shown = Stretched(whole, InnerOf(FrameFor(*natural)).size());
+        return true;
+    }
+    switch (ImageEffects::KindOf(path)) {
+    case ImageEffects::PictureKind::None:
+        return false;
+    case ImageEffects::PictureKind::Bmp: {
+        Bitmap bitmap;
+        if (!BmpReader::LoadFromFile(path, bitmap))
+            return false;
+        // An empty bitmap loads but has no size of its own: the holder keeps its default size.
+        if (bitmap.IsEmpty())
+            return true;
+        *natural = QSize(bitmap.Width(), bitmap.Height());
+        *shown = Stretched(bitmap.Image(), InnerOf(FrameFor(*natural)).size());
+        return true;
+    }
+    case ImageEffects::PictureKind::Jpeg:
+        break;
+    }
+
+    // The fit needs only the header; the pixels are then sampled straight at the shown size.
+    QSize size;
+    if (!JpegDecoder::ReadHeader(path, &size) || size.isEmpty())
+        return false;
+    const QSize inner = InnerOf(FrameFor(size)).size();
+    QImage target;
+    QVector<int> columns;
+    QVector<int> rows;
+    if (inner.isEmpty()) {
+        // Nothing of the picture shows, but its data must still decode: sample one pixel of the last row.
+        target = QImage(1, 1, QImage::Format_RGB32);
+        columns = {0};
+        rows = {size.height() - 1};
+    } else {
+        target = QImage(inner, QImage::Format_RGB32);
+        columns = SampledIndexes(inner.width(), size.width());
+        rows = SampledIndexes(inner.height(), size.height());
+    }
+    if (target.isNull())
+        return false;
+    target.fill(Qt::black);
+    if (JpegDecoder::DecodeSampled(path, target, target.rect(), columns, rows) != JpegDecoder::Status::Ok)
+        return false;
+    *natural = size;
+    if (!inner.isEmpty())
+        *shown = std::move(target);
+    return true;
+}
+
+void TDiapo::SetFilename(const QString& value)
+{
+    m_filename = value;
+    m_picture->SetPicture(QImage());
+
+    QSize natural(EmptyHolderSize, EmptyHolderSize);
+    QImage shown;
+    if (!Paths::FileExists(m_filename) || !LoadPicture(m_filename, &natural, &shown)) {
+        m_filename.clear();
+        natural = QSize(EmptyHolderSize, EmptyHolderSize);
+        shown = QImage();
+    }
+    m_imageWidth = natural.width();
+    m_imageHeight = natural.height();
+
+    m_caption->setText(MinimizeName(m_filename, m_caption->fontMetrics(), m_caption->width() - CaptionSlack));
+
+    m_frame = FrameFor(natural);
+    m_inner = InnerOf(m_frame);
+    m_picture->setGeometry(m_inner);
+    m_picture->SetPicture(shown);
+
+    // The new picture shows before the owner hears of it.
+    repaint();
+    Q_EMIT Change(this);
+}
+
+void TDiapo::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(m_color));
+}
+
+void TDiapo::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateLayout();
+}
+
+void TDiapo::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    Q_EMIT mouseMoved(this, at.x(), at.y());
+}
+
+void TDiapo::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = true;
+}
+
+void TDiapo::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_leftPressed)
+        return;
+    m_leftPressed = false;
+    if (rect().contains(event->position().toPoint()))
+        Q_EMIT clicked(this);
+}

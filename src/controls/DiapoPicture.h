@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// The slide panel's picture: draws its image stretched to its own bounds, whole pixels repeated or dropped
+// (never smoothed), and reports the pointer's moves and the left clicks with its own coordinates.
+class DiapoPicture : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DiapoPicture(QWidget* parent = nullptr);
+
+    const QImage& Picture() const { return m_picture; }
+    // Takes the picture to show; a null image shows nothing (the parent's background stays visible).
+    void SetPicture(const QImage& picture);
+
+Q_SIGNALS:
+    void mouseMoved(int x, int y);
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_picture;
+    bool m_leftPressed = false;
+};

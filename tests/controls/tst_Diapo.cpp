@@ -1,0 +1,458 @@
+// Mouse events go through the window, so that they reach the child under the pointer as real ones do.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "JpegTestFiles.h"
+#include "controls/Diapo.h"
+#include "controls/DiapoPicture.h"
+#include "platform/BmpWriter.h"
+#include "platform/JpegDecoder.h"
+#include "platform/NearestStretch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The slide panel: layout, loading by extension, the fit and placement of the picture, the sampled decode,
+// Change after every assignment, the pointer reports and the colour scheme.
+class tst_Diapo : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+        return path;
+    }
+    // A small JPEG whose header claims the given size: the fit needs only the header.
+    QString claimedJpeg(const QString& name, int width, int height)
+    {
+        QByteArray data = JpegTestFiles::SyntheticJpeg(16, 16);
+        if (!JpegTestFiles::SetFrameSize(data, width, height))
+            return QString();
+        return write(name, data);
+    }
+    // The panel as the viewer holds it: no margin, no inset, no caption, on black.
+    static void setUpAsViewer(TDiapo& panel, int width, int height)
+    {
+        panel.SetMarge(0);
+        panel.SetTextVisible(false);
+        panel.SetbevelOuterWidth(0);
+        panel.SetColor(clBlack);
+        panel.resize(width, height);
+    }
+    // The panel visible (off screen), so that resizes reach its layout at once.
+    static void showPanel(TDiapo& panel)
+    {
+        panel.setAttribute(Qt::WA_DontShowOnScreen);
+        panel.show();
+    }
+    // The reference: the whole picture decoded, then stretched over the inner picture.
+    static QImage fullDecodeStretched(const QString& path, const QSize& size)
+    {
+        QImage whole;
+        if (JpegDecoder::DecodeFull(path, &whole) != JpegDecoder::Status::Ok)
+            return QImage();
+        QImage reference(size, QImage::Format_RGB32);
+        NearestStretch::Draw(reference, reference.rect(), whole);
+        return reference;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void freshPanel()
+    {
+        TDiapo panel;
+        QCOMPARE(panel.size(), QSize(100, 100));
+        QCOMPARE(panel.Marge(), quint8(2));
+        QCOMPARE(panel.bevelOuterWidth(), quint8(1));
+        QCOMPARE(panel.BevelWidth(), 1);
+        QVERIFY(!panel.Selected());
+        QVERIFY(panel.TextVisible());
+        QCOMPARE(panel.Color(), clBtnFace);
+        QVERIFY(panel.Filename().isEmpty());
+        QCOMPARE(panel.ImageWidth(), 105);
+        QCOMPARE(panel.ImageHeight(), 105);
+        QCOMPARE(panel.PictureArea(), QRect(3, 3, 94, 75));
+        const QLabel* caption = panel.CaptionLine();
+        QCOMPARE(caption->geometry(), QRect(3, 80, 94, 17));
+        QVERIFY(!caption->isHidden());
+        QCOMPARE(caption->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QVERIFY(caption->text().isEmpty());
+        // The frame starts as the whole picture area, the inner picture one pixel inside it, empty.
+        QCOMPARE(panel.FrameRect(), QRect(3, 3, 94, 75));
+        QCOMPARE(panel.InnerPicture()->geometry(), QRect(4, 4, 92, 73));
+        QVERIFY(panel.ShownPicture().isNull());
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<int>("marge");
+        QTest::addColumn<int>("bevel");
+        QTest::addColumn<bool>("textVisible");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<int>("captionTop");
+        QTest::addColumn<QRect>("frame");
+        // A 300 x 200 panel and a 2:1 picture twice as wide as the area: it fits at exactly half its size.
+        QTest::newRow("caption shown") << 4 << 2 << true << QRect(6, 6, 288, 167) << 177 << QRect(6, 16, 288, 144);
+        QTest::newRow("caption hidden") << 4 << 2 << false << QRect(6, 6, 288, 188) << 198 << QRect(6, 27, 288, 144);
+        QTest::newRow("nothing around") << 0 << 0 << false << QRect(0, 0, 300, 200) << 200 << QRect(0, 25, 300, 150);
+    }
+    void layout()
+    {
+        QFETCH(int, marge);
+        QFETCH(int, bevel);
+        QFETCH(bool, textVisible);
+        QFETCH(QRect, area);
+        QFETCH(int, captionTop);
+        QFETCH(QRect, frame);
+        const QString path = claimedJpeg(QStringLiteral("layout.jpg"), area.width() * 2, area.width());
+        TDiapo panel;
+        showPanel(panel);
+        panel.SetMarge(quint8(marge));
+        panel.SetbevelOuterWidth(quint8(bevel));
+        panel.SetTextVisible(textVisible);
+        panel.resize(300, 200);
+        panel.SetFilename(path);
+        QCOMPARE(panel.BevelWidth(), bevel);
+        QCOMPARE(panel.PictureArea(), area);
+        QCOMPARE(panel.CaptionLine()->geometry(), QRect(area.left(), captionTop, area.width(), 17));
+        QCOMPARE(panel.CaptionLine()->isHidden(), !textVisible);
+        QCOMPARE(panel.Filename(), path);
+        QCOMPARE(panel.FrameRect(), frame);
+        QCOMPARE(panel.InnerPicture()->geometry(), frame.adjusted(1, 1, -1, -1));
+    }
+
+    void fitOnTheViewersScreen_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("frame");
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080) << QRect(0, 96, 1024, 576);
+        QTest::newRow("600 x 800") << QSize(600, 800) << QRect(224, 0, 576, 768);
+        QTest::newRow("500 x 500 enlarged") << QSize(500, 500) << QRect(128, 0, 768, 768);
+        QTest::newRow("1000 x 900 refitted by height") << QSize(1000, 900) << QRect(85, 0, 853, 768);
+        QTest::newRow("4000 x 3000 one pixel short") << QSize(4000, 3000) << QRect(0, 0, 1023, 767);
+        QTest::newRow("2048 x 1536 exactly half") << QSize(2048, 1536) << QRect(0, 0, 1024, 768);
+    }
+    void fitOnTheViewersScreen()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QRect, frame);
+        const QString path = claimedJpeg(QStringLiteral("screen.jpg"), picture.width(), picture.height());
+        TDiapo panel;
+        showPanel(panel);
+        setUpAsViewer(panel, 1024, 768);
+        panel.SetFilename(path);
+        QCOMPARE(panel.PictureArea(), QRect(0, 0, 1024, 768));
+        QCOMPARE(panel.Filename(), path);
+        QCOMPARE(panel.ImageWidth(), picture.width());
+        QCOMPARE(panel.ImageHeight(), picture.height());
+        QCOMPARE(panel.FrameRect(), frame);
+        const QRect inner = frame.adjusted(1, 1, -1, -1);
+        QCOMPARE(panel.InnerPicture()->geometry(), inner);
+        // Only the shown size is ever decoded.
+        QCOMPARE(panel.ShownPicture().size(), inner.size());
+    }
+
+    void innerPictureOfAWidePicture()
+    {
+        const QString path = claimedJpeg(QStringLiteral("wide.jpg"), 1920, 1080);
+        TDiapo panel;
+        showPanel(panel);
+        setUpAsViewer(panel, 1024, 768);
+        panel.SetFilename(path);
+        QCOMPARE(panel.InnerPicture()->geometry(), QRect(1, 97, 1022, 574));
+    }
+
+    void resizeReloadsAndRefits()
+    {
+        const QString path = claimedJpeg(QStringLiteral("refit.jpg"), 2048, 1536);
+        TDiapo panel;
+        showPanel(panel);
+        setUpAsViewer(panel, 1024, 768);
+        panel.SetFilename(path);
+        QSignalSpy changes(&panel, &TDiapo::Change);
+        panel.resize(512, 384);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(panel.FrameRect(), QRect(0, 0, 512, 384));
+        QCOMPARE(panel.ShownPicture().size(), QSize(510, 382));
+
+        // The file went away meanwhile: the next layout change empties the panel.
+        QVERIFY(QFile::remove(path));
+        panel.SetMarge(0);
+        QVERIFY(panel.Filename().isEmpty());
+        QCOMPARE(panel.ImageWidth(), 105);
+        QVERIFY(panel.ShownPicture().isNull());
+        QCOMPARE(changes.count(), 2);
+    }
+
+    void failedLoads_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("create");
+        QByteArray badScan = JpegTestFiles::SyntheticJpeg(120, 90, {90, JpegTestFiles::Sampling::S420, true});
+        // A later scan of the progressive file with an impossible spectral band: the header reads, the data fails.
+        const qsizetype second = badScan.indexOf(QByteArray("\xFF\xDA", 2), JpegTestFiles::ScanDataOffset(badScan));
+        const qsizetype ss = second + 5 + 2 * static_cast<unsigned char>(badScan.at(second + 4));
+        badScan[ss] = char(40);
+        badScan[ss + 1] = char(2);
+        const QByteArray jpeg = JpegTestFiles::SyntheticJpeg(40, 30);
+        QTest::newRow("missing file") << "missing.jpg" << QByteArray() << false;
+        QTest::newRow("empty path") << "" << QByteArray() << false;
+        QTest::newRow("unknown extension") << "photo.gif" << jpeg << true;
+        QTest::newRow("metafile not offered") << "drawing.wmf" << jpeg << true;
+        QTest::newRow("not a JPEG") << "text.jpg" << QByteArray("hello, not a picture") << true;
+        QTest::newRow("JPEG data fails") << "badscan.jpg" << badScan << true;
+        QTest::newRow("not a bitmap") << "text.bmp" << QByteArray("BMnothing more") << true;
+        QTest::newRow("a folder") << "folder.jpg" << QByteArray() << false;
+    }
+    void failedLoads()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, create);
+        QString path;
+        if (name.isEmpty()) {
+            path = QString();
+        } else if (name == QLatin1String("folder.jpg")) {
+            path = m_dir.filePath(name);
+            QVERIFY(QDir(m_dir.path()).mkpath(name));
+        } else
+            path = create ? write(name, bytes) : m_dir.filePath(name);
+
+        TDiapo panel;
+        showPanel(panel);
+        panel.SetFilename(claimedJpeg(QStringLiteral("before.jpg"), 40, 30));
+        QCOMPARE(panel.ImageWidth(), 40);
+        QVERIFY(!panel.ShownPicture().isNull());
+        QVERIFY(!panel.CaptionLine()->text().isEmpty());
+
+        QSignalSpy changes(&panel, &TDiapo::Change);
+        panel.SetFilename(path);
+        QVERIFY(panel.Filename().isEmpty());
+        QCOMPARE(panel.ImageWidth(), 105);
+        QCOMPARE(panel.ImageHeight(), 105);
+        QVERIFY(panel.ShownPicture().isNull());
+        QVERIFY(panel.CaptionLine()->text().isEmpty());
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.at(0).at(0).value<QObject*>(), &panel);
+    }
+
+    void samePathTwiceLoadsTwice()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("again.jpg"));
+        QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(40, 30)));
+        TDiapo panel;
+        showPanel(panel);
+        QSignalSpy changes(&panel, &TDiapo::Change);
+        panel.SetFilename(path);
+        QCOMPARE(panel.ImageWidth(), 40);
+        // The file changes on disk; assigning the same path reads it again.
+        QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(20, 50)));
+        panel.SetFilename(path);
+        QCOMPARE(panel.ImageWidth(), 20);
+        QCOMPARE(panel.ImageHeight(), 50);
+        QCOMPARE(panel.Filename(), path);
+        QCOMPARE(changes.count(), 2);
+    }
+
+    void otherFormats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("natural");
+        QTest::newRow("bitmap") << "picture.BMP" << QSize(37, 23);
+        QTest::newRow("icon") << "picture.ico" << QSize(32, 32);
+    }
+    void otherFormats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, natural);
+        QImage image = JpegTestFiles::SyntheticPhoto(natural.width(), natural.height());
+        const QString path = m_dir.filePath(name);
+        if (name.endsWith(QLatin1String(".ico")))
+            QVERIFY(image.save(path, "ico"));
+        else
+            QVERIFY(BmpWriter::SaveToFile(image, path));
+
+        TDiapo panel;
+        showPanel(panel);
+        setUpAsViewer(panel, 200, 150);
+        panel.SetFilename(path);
+        QCOMPARE(panel.Filename(), path);
+        QCOMPARE(panel.ImageWidth(), natural.width());
+        QCOMPARE(panel.ImageHeight(), natural.height());
+        const QSize inner = panel.InnerPicture()->size();
+        QCOMPARE(panel.ShownPicture().size(), inner);
+        // A whole decode stretched by whole pixels, never smoothed.
+        QImage reference(inner, QImage::Format_RGB32);
+        NearestStretch::Draw(reference, reference.rect(), image.convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(panel.ShownPicture(), reference);
+    }
+
+    void emptyBitmapLoadsWithoutSize()
+    {
+        const QString path = write(QStringLiteral("empty.bmp"), QByteArray());
+        TDiapo panel;
+        QSignalSpy changes(&panel, &TDiapo::Change);
+        panel.SetFilename(path);
+        // A zero-length bitmap is read as an empty picture: the name stays, the size is the holder's.
+        QCOMPARE(panel.Filename(), path);
+        QCOMPARE(panel.ImageWidth(), 105);
+        QVERIFY(panel.ShownPicture().isNull());
+        QCOMPARE(changes.count(), 1);
+    }
+
+    void sampledEqualsFullDecode_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("panel");
+        QTest::addColumn<int>("sampling");
+        QTest::addColumn<bool>("progressive");
+        using S = JpegTestFiles::Sampling;
+        QTest::newRow("reduced, 4:2:0") << QSize(640, 400) << QSize(301, 217) << int(S::S420) << false;
+        QTest::newRow("reduced, 4:2:2 progressive") << QSize(500, 700) << QSize(240, 180) << int(S::S422) << true;
+        QTest::newRow("enlarged, 4:4:4") << QSize(48, 36) << QSize(333, 250) << int(S::S444) << false;
+        QTest::newRow("odd sizes, 4:4:0") << QSize(257, 129) << QSize(199, 311) << int(S::S440) << false;
+    }
+    void sampledEqualsFullDecode()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, panel);
+        QFETCH(int, sampling);
+        QFETCH(bool, progressive);
+        JpegTestFiles::Options options;
+        options.sampling = JpegTestFiles::Sampling(sampling);
+        options.progressive = progressive;
+        const QString path = m_dir.filePath(QStringLiteral("sampled.jpg"));
+        QVERIFY(
+            JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options)));
+
+        TDiapo diapo;
+        showPanel(diapo);
+        diapo.resize(panel);
+        diapo.SetFilename(path);
+        const QSize inner = diapo.InnerPicture()->size();
+        QVERIFY(!inner.isEmpty());
+        const QImage shown = diapo.ShownPicture();
+        QCOMPARE(shown.size(), inner);
+        QCOMPARE(shown, fullDecodeStretched(path, inner));
+
+        // What the panel paints: the picture one pixel inside the frame, the panel's colour around it.
+        const QImage painted = diapo.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect innerRect = diapo.InnerRect();
+        QCOMPARE(painted.copy(innerRect), shown);
+        const QRgb background = ToQRgb(clBtnFace);
+        const QRect frame = diapo.FrameRect();
+        QCOMPARE(painted.pixel(frame.topLeft()), background);
+        QCOMPARE(painted.pixel(frame.bottomRight()), background);
+    }
+
+    void pictureSmallerThanItsFrameBorder()
+    {
+        // A 1 x 400 picture in a 100 x 100 panel fits as 0 pixels wide: nothing shows, the file still counts.
+        const QString path = write(QStringLiteral("needle.jpg"), JpegTestFiles::SyntheticJpeg(1, 400));
+        TDiapo panel;
+        panel.SetFilename(path);
+        QCOMPARE(panel.Filename(), path);
+        QCOMPARE(panel.ImageWidth(), 1);
+        QCOMPARE(panel.ImageHeight(), 400);
+        QVERIFY(panel.ShownPicture().isNull());
+    }
+
+    void captionShortensThePath()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("a rather long folder name/and another one"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/plage.jpg");
+        QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(40, 30)));
+        for (const bool visible : {true, false}) {
+            TDiapo panel;
+            panel.SetTextVisible(visible);
+            panel.resize(160, 120);
+            panel.UpdateLayout();
+            panel.SetFilename(path);
+            const QLabel* caption = panel.CaptionLine();
+            const QString text = caption->text();
+            // Shortened by leading folders, whether or not the caption shows.
+            QVERIFY2(text.endsWith(QStringLiteral("/plage.jpg")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("...")), qPrintable(text));
+            QVERIFY(caption->fontMetrics().horizontalAdvance(text) <= caption->width() - 10);
+        }
+    }
+
+    void pointerReports()
+    {
+        const QString path = claimedJpeg(QStringLiteral("pointer.jpg"), 400, 300);
+        TDiapo panel;
+        setUpAsViewer(panel, 200, 220);
+        panel.SetTextVisible(true);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.SetFilename(path);
+        // Area 200 x 203, frame 200 x 150 centred above the caption (top 203): (0, 26); picture at (1, 27).
+        QCOMPARE(panel.InnerPicture()->geometry(), QRect(1, 27, 198, 148));
+        QSignalSpy moves(&panel, &TDiapo::mouseMoved);
+        QSignalSpy clicks(&panel, &TDiapo::clicked);
+
+        QTest::mouseMove(&panel, QPoint(50, 20));
+        QTest::mouseMove(&panel, QPoint(50, 30));
+        QTest::mouseMove(&panel, QPoint(50, 210)); // the caption line: not reported
+        QCOMPARE(moves.count(), 2);
+        QCOMPARE(moves.at(0).at(0).value<QObject*>(), &panel);
+        QCOMPARE(moves.at(0).at(1).toInt(), 50);
+        QCOMPARE(moves.at(0).at(2).toInt(), 20);
+        // Over the picture: the picture reports, with coordinates smaller by its left and top.
+        QCOMPARE(moves.at(1).at(0).value<QObject*>(), panel.InnerPicture());
+        QCOMPARE(moves.at(1).at(1).toInt(), 49);
+        QCOMPARE(moves.at(1).at(2).toInt(), 3);
+
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(100, 10));
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(100, 210)); // the caption line
+        QTest::mouseClick(&panel, Qt::RightButton, {}, QPoint(100, 10));
+        QCOMPARE(clicks.count(), 2);
+        QCOMPARE(clicks.at(0).at(0).value<QObject*>(), panel.InnerPicture());
+        QCOMPARE(clicks.at(1).at(0).value<QObject*>(), &panel);
+    }
+
+    void selectedColours()
+    {
+        TDiapo panel;
+        showPanel(panel);
+        panel.SetSelected(true);
+        QCOMPARE(panel.Color(), clHighlight);
+        QCOMPARE(panel.FontColor(), clHighlightText);
+        QCOMPARE(panel.CaptionLine()->palette().color(QPalette::WindowText), ToQColor(clHighlightText));
+        QCOMPARE(panel.grab().toImage().pixel(0, 0), ToQRgb(clHighlight));
+        panel.SetSelected(false);
+        QCOMPARE(panel.Color(), clBtnFace);
+        QCOMPARE(panel.FontColor(), clWindowText);
+        QCOMPARE(panel.CaptionLine()->palette().color(QPalette::WindowText), ToQColor(clWindowText));
+        QCOMPARE(panel.grab().toImage().pixel(0, 0), ToQRgb(clBtnFace));
+    }
+
+    void fontGoesToTheCaption()
+    {
+        TDiapo panel;
+        QFont font(QStringLiteral("Sans Serif"));
+        font.setPixelSize(11);
+        font.setBold(true);
+        panel.SetFont(font);
+        QCOMPARE(panel.CaptionLine()->font().pixelSize(), 11);
+        QVERIFY(panel.Font().bold());
+    }
+};
+
+QTEST_MAIN(tst_Diapo)
+#include "tst_Diapo.moc"
