@@ -6,6 +6,8 @@
 #include "dialogs/Unit3.h"
 #include "platform/Clock.h"
 #include "platform/DisplayCheck.h"
+#include "platform/InputActivitySources.h"
+#include "platform/linux/X11ScreenSaverWatcher.h"
 #include "platform/DialogPrompts.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -44,12 +46,18 @@ int RunProgram(int argc, char* argv[])
     context.exePath = exePath;
     context.clock = &clock;
     context.prompts = &prompts;
+    const std::unique_ptr<InputActivitySource> inputActivity = CreateInputActivitySource();
+    context.inputActivity = inputActivity.get();
 
     auto form1 = std::make_unique<TForm1>(context);
     auto form2 = std::make_unique<TForm2>(form1.get());
     auto form3 = std::make_unique<TForm3>(form1.get());
     form1->AttachForms(form2.get(), form3.get());
     QObject::connect(&instance, &SingleInstance::restoreRequested, form1.get(), &TForm1::WMRestoreApp);
+    X11ScreenSaverWatcher screenSaver;
+    QObject::connect(&screenSaver, &X11ScreenSaverWatcher::screenSaverRequested, form1.get(),
+                     &TForm1::ScreenSaverRequest);
+    screenSaver.start();
 
     const int result = app.exec();
     // The main window goes first, as its destruction releases what the others may still show.

@@ -123,6 +123,7 @@ void TForm1::CreateControls()
     Timer1->setInterval(100);
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 }
 
 void TForm1::FormCreate()
@@ -130,7 +131,11 @@ void TForm1::FormCreate()
     LoadSettings();
 }
 
-void TForm1::FormDestroy() {}
+void TForm1::FormDestroy()
+{
+    // After the tray icon is removed: the watch's input source goes with the window.
+    SetInactivity(false);
+}
 
 void TForm1::LimitTrackSize()
 {

@@ -71,9 +71,12 @@ public:
     // Opens the full-screen viewer (brings it to the front when it is open already).
     void ShowViewer();
 
-    // Inactivity watch.
+    // Inactivity watch and the desktop's screen-saver request (viewer/InactivityWatch.cpp).
     void SetInactivityDelay(int seconds);
     void SetInactivity(bool on);
+    void RestartInactivityTimer();
+    void Timer2Timer();
+    void ScreenSaverRequest();
 
     // Shared state, read and written by the roles of the window.
     TSavedPlacement SavedPlacement;

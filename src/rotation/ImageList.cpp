@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
+#include "viewer/Unit2.h"
 
 const QString TForm1::PictureFilter = QStringLiteral(
     "Tout (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
@@ -112,7 +113,14 @@ void TForm1::ListBox1DblClick()
     FStartTime = m_context.clock->Now();
 }
 
-void TForm1::ShowViewer() {}
+// Stand-in until the viewer shows itself: open it or bring it to the front.
+void TForm1::ShowViewer()
+{
+    if (!m_form2)
+        return;
+    m_form2->show();
+    m_form2->raise();
+}
 
 void TForm1::ApplyWallpaper(const QString& path)
 {
