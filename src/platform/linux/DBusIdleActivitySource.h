@@ -38,6 +38,8 @@ public:
 
     // True when the idle time read by a poll shows input since the previous poll.
     static bool IdleTimeShowsActivity(quint64 previous, quint64 current);
+    // How often the idle time is read (the freedesktop service only); one second unless a test shortens it.
+    void setPollInterval(int ms) { m_pollTimer.setInterval(ms); }
 
     static const QString MutterService;
     static const QString MutterPath;
