@@ -5,12 +5,12 @@
 #include "Unit1.h"
 #include "dialogs/Unit3.h"
 #include "platform/Clock.h"
+#include "platform/DialogPrompts.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
-#include "platform/linux/X11ScreenSaverWatcher.h"
-#include "platform/DialogPrompts.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
+#include "platform/linux/X11ScreenSaverWatcher.h"
 #include "viewer/Unit2.h"
 
 #include <QTextStream>
