@@ -3,6 +3,7 @@
 #include <QString>
 
 class Clock;
+class InputActivitySource;
 class UserPrompts;
 class WallpaperInstaller;
 
@@ -14,4 +15,6 @@ struct AppContext
     Clock* clock = nullptr;
     UserPrompts* prompts = nullptr;
     WallpaperInstaller* wallpaper = nullptr;
+    // The desktop-wide input watch of the inactivity watch; none means the system refuses it.
+    InputActivitySource* inputActivity = nullptr;
 };

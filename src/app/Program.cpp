@@ -5,11 +5,13 @@
 #include "Unit1.h"
 #include "dialogs/Unit3.h"
 #include "platform/Clock.h"
-#include "platform/DisplayCheck.h"
 #include "platform/DialogPrompts.h"
+#include "platform/DisplayCheck.h"
+#include "platform/InputActivitySources.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/WallpaperInstallers.h"
+#include "platform/linux/X11ScreenSaverWatcher.h"
 #include "viewer/Unit2.h"
 
 #include <QProcessEnvironment>
@@ -50,6 +52,8 @@ int RunProgram(int argc, char* argv[])
     context.clock = &clock;
     context.prompts = &prompts;
     context.wallpaper = wallpaper.get();
+    const std::unique_ptr<InputActivitySource> inputActivity = CreateInputActivitySource();
+    context.inputActivity = inputActivity.get();
 
     auto form1 = std::make_unique<TForm1>(context);
     auto form2 = std::make_unique<TForm2>(form1.get());
@@ -60,6 +64,10 @@ int RunProgram(int argc, char* argv[])
     // added if a tray appears later.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         form1->show();
+    X11ScreenSaverWatcher screenSaver;
+    QObject::connect(&screenSaver, &X11ScreenSaverWatcher::screenSaverRequested, form1.get(),
+                     &TForm1::ScreenSaverRequest);
+    screenSaver.start();
 
     const int result = app.exec();
     // The main window goes first, as its destruction releases what the others may still show.

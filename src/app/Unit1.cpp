@@ -124,6 +124,7 @@ void TForm1::CreateControls()
     Timer2->setSingleShot(false);
 
     CreateTrayMenu();
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 }
 
 void TForm1::FormCreate()

@@ -100,9 +100,12 @@ public:
     // List drawing: frees every entry's thumbnail, first to last (the entries stay).
     void FreeThumbnails();
 
-    // Inactivity watch.
+    // Inactivity watch and the desktop's screen-saver request (viewer/InactivityWatch.cpp).
     void SetInactivityDelay(int seconds);
     void SetInactivity(bool on);
+    void RestartInactivityTimer();
+    void Timer2Timer();
+    void ScreenSaverRequest();
 
     // Shared state, read and written by the roles of the window.
     TSavedPlacement SavedPlacement;

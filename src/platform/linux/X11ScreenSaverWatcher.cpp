@@ -1,0 +1,104 @@
+#include "X11ScreenSaverWatcher.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <qguiapplication_platform.h>
+
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+X11ScreenSaverWatcher::X11ScreenSaverWatcher(QObject* parent) : QObject(parent)
+{}
+
+X11ScreenSaverWatcher::~X11ScreenSaverWatcher()
+{
+    stop();
+}
+
+bool X11ScreenSaverWatcher::start()
+{
+    if (m_active)
+        return true;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    m_connection = x11 ? x11->connection() : nullptr;
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_screensaver_id);
+    if (!extension || !extension->present)
+        return false;
+    m_firstEvent = extension->first_event;
+    if (!selectNotify(XCB_SCREENSAVER_EVENT_NOTIFY_MASK))
+        return false;
+    m_saverOn = false;
+    m_resetPending = false;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    m_active = true;
+    return true;
+}
+
+void X11ScreenSaverWatcher::stop()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (!xcb_connection_has_error(m_connection)) {
+        selectNotify(0);
+        xcb_flush(m_connection);
+    }
+}
+
+bool X11ScreenSaverWatcher::selectNotify(std::uint32_t mask)
+{
+    bool accepted = true;
+    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); roots.rem; xcb_screen_next(&roots)) {
+        const xcb_void_cookie_t cookie = xcb_screensaver_select_input_checked(m_connection, roots.data->root, mask);
+        if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
+            accepted = false;
+            std::free(error);
+        }
+    }
+    return accepted;
+}
+
+bool X11ScreenSaverWatcher::HandleNotify(int state, bool ourWindowActive)
+{
+    switch (state) {
+    case On:
+        // Several screens report the same saver: only its start counts.
+        if (m_saverOn)
+            return false;
+        m_saverOn = true;
+        m_resetPending = ourWindowActive;
+        return ourWindowActive;
+    case Off:
+    case Disabled:
+        // Either the end of the saver we reset, or the user (or another program) ended it.
+        m_saverOn = false;
+        m_resetPending = false;
+        return false;
+    default:
+        // Cycle: the saver is still running.
+        return false;
+    }
+}
+
+bool X11ScreenSaverWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
+{
+    Q_UNUSED(result)
+    if (!m_active || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != m_firstEvent + XCB_SCREENSAVER_NOTIFY)
+        return false;
+    const auto* notify = reinterpret_cast<const xcb_screensaver_notify_event_t*>(event);
+    if (HandleNotify(notify->state, QGuiApplication::focusWindow() != nullptr)) {
+        xcb_force_screen_saver(m_connection, XCB_SCREEN_SAVER_RESET);
+        xcb_flush(m_connection);
+        Q_EMIT screenSaverRequested();
+    }
+    return true;
+}

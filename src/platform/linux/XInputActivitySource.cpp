@@ -1,0 +1,135 @@
+#include "XInputActivitySource.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+constexpr std::uint32_t RawInputMask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
+                                       XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                                       XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+
+xcb_connection_t* qtConnection()
+{
+    auto* app = qGuiApp;
+    if (!app)
+        return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+} // namespace
+
+XInputActivitySource::XInputActivitySource(QObject* parent) : InputActivitySource(parent)
+{}
+
+XInputActivitySource::~XInputActivitySource()
+{
+    stop();
+}
+
+bool XInputActivitySource::start()
+{
+    if (m_active)
+        return true;
+    m_connection = qtConnection();
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_input_id);
+    if (!extension || !extension->present)
+        return false;
+    m_xinputOpcode = extension->major_opcode;
+    if (!selectRawEvents(RawInputMask))
+        return false;
+    readKeymap();
+    m_classifier.ResetKeyState();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    m_active = true;
+    return true;
+}
+
+void XInputActivitySource::stop()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (!xcb_connection_has_error(m_connection)) {
+        selectRawEvents(0);
+        xcb_flush(m_connection);
+    }
+}
+
+bool XInputActivitySource::selectRawEvents(std::uint32_t mask)
+{
+    struct
+    {
+        xcb_input_event_mask_t header;
+        std::uint32_t bits;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+
+    bool accepted = true;
+    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); roots.rem; xcb_screen_next(&roots)) {
+        const xcb_void_cookie_t cookie =
+            xcb_input_xi_select_events_checked(m_connection, roots.data->root, 1, &selection.header);
+        if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
+            accepted = false;
+            std::free(error);
+        }
+    }
+    return accepted;
+}
+
+void XInputActivitySource::readKeymap()
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        nullptr);
+    if (!reply) {
+        m_classifier.SetKeys({}, {});
+        return;
+    }
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int length = xcb_get_keyboard_mapping_keysyms_length(reply);
+    const QList<std::uint32_t> keysyms(syms, syms + length);
+    const int perKeycode = reply->keysyms_per_keycode;
+    std::free(reply);
+
+    QList<std::uint32_t> alt = RawInputClassifier::KeycodesOf(keysyms, perKeycode, first, RawInputClassifier::XK_Alt_L);
+    alt += RawInputClassifier::KeycodesOf(keysyms, perKeycode, first, RawInputClassifier::XK_Alt_R);
+    m_classifier.SetKeys(alt, RawInputClassifier::KeycodesOf(keysyms, perKeycode, first, RawInputClassifier::XK_F10));
+}
+
+bool XInputActivitySource::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
+{
+    Q_UNUSED(result)
+    if (!m_active || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t responseType = event->response_type & 0x7f;
+    if (responseType == XCB_MAPPING_NOTIFY) {
+        if (reinterpret_cast<const xcb_mapping_notify_event_t*>(event)->request == XCB_MAPPING_KEYBOARD)
+            readKeymap();
+        return false;
+    }
+    if (responseType != XCB_GE_GENERIC)
+        return false;
+    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    if (generic->extension != m_xinputOpcode)
+        return false;
+    // Raw key, button and motion events share one layout for the fields read here.
+    const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
+    if (m_classifier.Count(raw->event_type, raw->detail))
+        Q_EMIT activity();
+    // Never consumed: Qt handles the XInput events it selected itself.
+    return false;
+}
