@@ -2,6 +2,7 @@
 
 #include "ErrorHandler.h"
 #include "controls/ChronoBar.h"
+#include "dialogs/APropos.h"
 #include "listview/ImageListBox.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
@@ -123,6 +124,7 @@ void TForm1::CreateControls()
     Timer1->setInterval(100);
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
+    APropos1 = new TAPropos(this);
 }
 
 void TForm1::FormCreate()

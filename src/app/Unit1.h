@@ -9,6 +9,7 @@ class QLabel;
 class QSplitter;
 class QStatusBar;
 class QTimer;
+class TAPropos;
 class ImageListBox;
 class TChronoBar;
 class TForm2;
@@ -74,6 +75,7 @@ public:
     // Inactivity watch.
     void SetInactivityDelay(int seconds);
     void SetInactivity(bool on);
+    void RestartInactivityTimer();
 
     // Shared state, read and written by the roles of the window.
     TSavedPlacement SavedPlacement;
@@ -93,6 +95,11 @@ public:
     QList<QLabel*> StatusPanels;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
+
+    // Dialogs: the options dialog and the About dialog with the component that fills it.
+    void Options1Click();
+    void SpeedButton6Click();
+    TAPropos* APropos1 = nullptr;
 
     // The list pane's width as the user left it.
     int PanelWidth() const;
