@@ -135,7 +135,3 @@ void TForm1::Pleincran1Click()
 {
     ShowViewer();
 }
-
-void TForm1::SpeedButton6Click() {}
-
-void TForm1::Options1Click() {}

@@ -3,6 +3,7 @@
 #include "ErrorHandler.h"
 #include "controls/ChronoBar.h"
 #include "controls/Vignette.h"
+#include "dialogs/APropos.h"
 #include "listview/ImageListBox.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
@@ -125,6 +126,7 @@ void TForm1::CreateControls()
 
     CreateTrayMenu();
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    APropos1 = new TAPropos(this);
 }
 
 void TForm1::FormCreate()

@@ -14,6 +14,7 @@ class QToolButton;
 class QSplitter;
 class QStatusBar;
 class QTimer;
+class TAPropos;
 class ImageListBox;
 class TChronoBar;
 class TVignette;
@@ -139,6 +140,9 @@ public:
     QAction* Pleincran1 = nullptr;
     QAction* Activer1 = nullptr;
     QAction* Close1 = nullptr;
+
+    // Dialogs: the options dialog and the About dialog with the component that fills it.
+    TAPropos* APropos1 = nullptr;
 
     // The list pane's width as the user left it.
     int PanelWidth() const;

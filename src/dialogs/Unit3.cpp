@@ -1,7 +1,173 @@
 #include "Unit3.h"
 
-TForm3::TForm3(TForm1* form1, QWidget* parent) : QDialog(parent), m_form1(form1)
+#include "app/ErrorHandler.h"
+#include "app/Unit1.h"
+#include "controls/DateTimePicker.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+constexpr int ClientWidth = 230;
+constexpr int ClientHeight = 186;
+
+QString ExePathOf(const TForm1* form1)
+{
+    return form1 ? form1->Context().exePath : QString();
+}
+} // namespace
+
+TForm3::TForm3(TForm1* form1, QWidget* parent) : QDialog(parent), m_form1(form1), m_autostart(ExePathOf(form1))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Options"));
+    // The close box only.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setPixelSize(11);
+    setFont(font);
+    resize(ClientWidth, ClientHeight);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Exécution de l'application"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(0, 0, ClientWidth, 46);
+    CheckBox1 = new QCheckBox(QStringLiteral("Ajouter au démarrage de la session"), GroupBox1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(10, 20, 186, 17);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Changement automatique des images"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(0, 46, ClientWidth, 50);
+    Label1 = new QLabel(QStringLiteral("Délai d'affichage  :"), GroupBox2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(10, 22, 88, 13);
+    DateTimePicker1 = new TDateTimePicker(GroupBox2);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setGeometry(150, 19, 71, 21);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("Exécution plein écran"), this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    GroupBox3->setGeometry(0, 96, ClientWidth, 50);
+    DateTimePicker2 = new TDateTimePicker(GroupBox3);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    DateTimePicker2->setGeometry(150, 19, 70, 21);
+    CheckBox2 = new QCheckBox(QStringLiteral("Délai d'attente :"), GroupBox3);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox2->setGeometry(10, 23, 106, 17);
+
+    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(70, 155, 75, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    Button2 = new QPushButton(QStringLiteral("Annuler"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(150, 155, 75, 25);
+    Button2->setAutoDefault(false);
+    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+
+    setTabOrder(CheckBox1, DateTimePicker1);
+    setTabOrder(DateTimePicker1, DateTimePicker2);
+    setTabOrder(DateTimePicker2, CheckBox2);
+    setTabOrder(CheckBox2, Button1);
+    setTabOrder(Button1, Button2);
+
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && window != windowHandle())
+            m_focusInOwnWindow = IsOwnWindow(window);
+    });
+}
+
+bool TForm3::IsOwnWindow(const QWindow* window) const
+{
+    const QWindow* own = windowHandle();
+    for (const QWindow* w = window; w && own; w = w->transientParent())
+        if (w->transientParent() == own)
+            return true;
+    return false;
+}
+
+int TForm3::ShowModal()
+{
+    m_inModalRun = true;
+    m_closed = false;
+    m_activations = 0;
+    m_focusInOwnWindow = false;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    const int modalResult = exec();
+    m_inModalRun = false;
+    return modalResult;
+}
+
+bool TForm3::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        // Coming back from our own error box is not a new activation.
+        if (m_focusInOwnWindow)
+            m_focusInOwnWindow = false;
+        else
+            FormActivate();
+    }
+    return QDialog::event(event);
+}
+
+void TForm3::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The group boxes are aligned to the top, as wide as the client area.
+    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3})
+        box->resize(width(), box->height());
+}
+
+void TForm3::FormActivate()
+{
+    CheckBox1->setChecked(false);
+    ErrorHandler::Guard(this, [&] { CheckBox1->setChecked(m_autostart.IsEnabled()); });
+    // The first activation belongs to the start of the run; a later one (the focus coming back from another
+    // window of the program) ends it as cancelled.
+    if (m_inModalRun && ++m_activations > 1)
+        done(2);
+}
+
+void TForm3::Button1Click()
+{
+    // A failed write is reported and the dialog stays open.
+    ErrorHandler::Guard(this, [&] {
+        m_autostart.SetRunAtStartup(CheckBox1->isChecked());
+        done(1);
+    });
+}
+
+void TForm3::Button2Click()
+{
+    close();
+}
+
+void TForm3::FormClose()
+{
+    // The countdown starts again from its full length once the dialog is gone.
+    if (m_form1 && m_form1->FInactivity)
+        m_form1->RestartInactivityTimer();
+}
+
+void TForm3::done(int result)
+{
+    if (m_inModalRun && !m_closed) {
+        m_closed = true;
+        FormClose();
+    }
+    QDialog::done(result);
+}
+
+void TForm3::reject()
+{
+    done(2);
 }

@@ -1,10 +1,19 @@
 #pragma once
 
+#include "platform/AutostartEntry.h"
+
 #include <QDialog>
 
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TDateTimePicker;
 class TForm1;
 
-// The options dialog.
+// The options dialog: start with the session, the rotation delay, and the inactivity watch with its delay. The
+// main window fills the delays before the run and takes them back after "Ok" (Options1Click); the start with the
+// session is read and written here.
 class TForm3 : public QDialog
 {
     Q_OBJECT
@@ -12,6 +21,42 @@ class TForm3 : public QDialog
 public:
     explicit TForm3(TForm1* form1, QWidget* parent = nullptr);
 
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label1 = nullptr;
+    TDateTimePicker* DateTimePicker1 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    TDateTimePicker* DateTimePicker2 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    // Shows the dialog and returns when it ends: 1 for "Ok", 2 for a cancel.
+    int ShowModal();
+    int ModalResult() const { return result(); }
+
+    void FormActivate();
+    void Button1Click();
+    void Button2Click();
+    void FormClose();
+
+    // Every end of a run passes through FormClose; a cancel ends with 2.
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    bool IsOwnWindow(const QWindow* window) const;
+
     TForm1* m_form1;
+    AutostartEntry m_autostart;
+    bool m_inModalRun = false;
+    bool m_closed = false;
+    int m_activations = 0;
+    // The focus last went to one of this dialog's own windows (an error box); its return is no new activation.
+    bool m_focusInOwnWindow = false;
 };

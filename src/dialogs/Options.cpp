@@ -1,0 +1,34 @@
+// The "Options" command: the rotation delay, the inactivity watch and its delay, edited in the options dialog.
+#include "app/Unit1.h"
+#include "controls/ChronoBar.h"
+#include "controls/DateTimePicker.h"
+#include "dialogs/Unit3.h"
+
+#include <QCheckBox>
+
+#include <cmath>
+
+namespace {
+// Milliseconds and seconds to days, as extended-precision constants.
+constexpr long double DaysPerMs = 1.0L / 86400000.0L;
+constexpr long double DaysPerSecond = 1.0L / 86400.0L;
+} // namespace
+
+void TForm1::Options1Click()
+{
+    TForm3* form = m_form3;
+    if (!form)
+        return;
+    form->DateTimePicker1->SetTime(TDateTime(ChronoBar1->Duration() * DaysPerMs));
+    form->DateTimePicker2->SetTime(TDateTime(FInactivityDelay * DaysPerSecond));
+    form->CheckBox2->setChecked(FInactivity);
+    if (form->ShowModal() != 1)
+        return;
+    // The rotation delay comes back unrounded: the time of day in milliseconds, in extended precision.
+    const long double t = form->DateTimePicker1->DateTime();
+    ChronoBar1->SetDuration(double((t - truncl(t)) * 24 * 60 * 60 * 1000));
+    // The inactivity delay is rounded to the nearest second, ties to even.
+    const long double u = form->DateTimePicker2->DateTime();
+    SetInactivityDelay(int(std::nearbyint((u - truncl(u)) * 24 * 60 * 60)));
+    SetInactivity(form->CheckBox2->isChecked());
+}

@@ -1,0 +1,83 @@
+#include "AutostartEntry.h"
+
+#include "AppError.h"
+#include "DesktopEntry.h"
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+// An autostart entry is a few lines; anything much bigger is not one of ours.
+constexpr qint64 MaxEntrySize = 1024 * 1024;
+} // namespace
+
+AutostartEntry::AutostartEntry(QString exePath, QString configHome)
+    : m_exePath(std::move(exePath)), m_configHome(configHome.isEmpty() ? DefaultConfigHome() : std::move(configHome))
+{}
+
+QString AutostartEntry::DefaultConfigHome()
+{
+    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // A relative value is invalid and is ignored.
+    if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
+        return configured;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+QString AutostartEntry::Name() const
+{
+    return Paths::BaseName(m_exePath);
+}
+
+QString AutostartEntry::FilePath() const
+{
+    return m_configHome + QStringLiteral("/autostart/") + Name() + QStringLiteral(".desktop");
+}
+
+bool AutostartEntry::IsEnabled() const
+{
+    const QString path = FilePath();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    const AppError wrongType(QStringLiteral("Type de données incorrect pour '%1'").arg(Name()));
+    QFile file(path);
+    if (!info.isFile() || info.size() > MaxEntrySize || !file.open(QIODevice::ReadOnly))
+        throw wrongType;
+    const auto keys = DesktopEntry::ParseMainGroup(file.read(MaxEntrySize));
+    if (!keys || !keys->contains(QStringLiteral("Exec")))
+        throw wrongType;
+    if (keys->value(QStringLiteral("Hidden")) == QStringLiteral("true") ||
+        keys->value(QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false"))
+        return false;
+    const auto arguments = DesktopEntry::SplitExec(keys->value(QStringLiteral("Exec")));
+    return arguments && *arguments == QStringList{m_exePath};
+}
+
+QByteArray AutostartEntry::EntryText() const
+{
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
+    text += QStringLiteral("Name=") + DesktopEntry::EscapeString(Name()) + QLatin1Char('\n');
+    text += QStringLiteral("Exec=") + DesktopEntry::EscapeString(DesktopEntry::QuoteExecArgument(m_exePath)) +
+            QLatin1Char('\n');
+    text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+    return text.toUtf8();
+}
+
+void AutostartEntry::SetRunAtStartup(bool on) const
+{
+    const QString path = FilePath();
+    if (!on) {
+        QFile::remove(path);
+        return;
+    }
+    const QByteArray text = EntryText();
+    QSaveFile file(path);
+    const bool written = QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+                         file.write(text) == text.size() && file.commit();
+    if (!written)
+        throw AppError(QStringLiteral("Erreur à définition des données pour '%1'").arg(Name()));
+}

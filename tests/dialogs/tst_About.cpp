@@ -1,0 +1,329 @@
+#include "AppFixture.h"
+#include "BinaryTestFiles.h"
+#include "app/Unit1.h"
+#include "app/VersionResource.h"
+#include "controls/URLLink.h"
+#include "dialogs/APropos.h"
+#include "dialogs/AboutDlg.h"
+#include "platform/VersionInfo.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace BinaryTestFiles;
+
+namespace {
+
+// What the dialog showed while it was open.
+struct Shown
+{
+    bool visible = false;
+    QMap<QString, QString> texts;
+    QImage icon;
+    QString text(const char* name) const { return texts.value(QString::fromLatin1(name)); }
+};
+
+Shown Snapshot(TAbout* about)
+{
+    Shown shown;
+    shown.visible = about->isVisible();
+    for (QLabel* label : about->findChildren<QLabel*>())
+        shown.texts.insert(label->objectName(), label->text());
+    shown.icon = about->Image1->pixmap().toImage();
+    return shown;
+}
+
+// Opens the dialog; while it is shown, runs the test's step, records what it shows and presses "Ok".
+Shown Open(TAPropos& apropos, const std::function<void(TAbout*)>& step = {})
+{
+    Shown shown;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        TAbout* about = apropos.Form();
+        if (!about->isVisible())
+            return;
+        if (step)
+            step(about);
+        shown = Snapshot(about);
+        QTest::mouseClick(about->Button1, Qt::LeftButton);
+    });
+    timer.start(0);
+    apropos.OpenDlg();
+    timer.stop();
+    return shown;
+}
+
+QByteArray Strings(const QList<QPair<QString, QString>>& strings)
+{
+    return VersionBlock({{QStringLiteral("040C04E4"), strings}}, {{0x040C, 0x04E4}});
+}
+
+} // namespace
+
+// The About dialog and the component that fills it from a file.
+class tst_About : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QWidget m_owner;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        if (!WriteFile(path, bytes))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+private Q_SLOTS:
+    void ownExecutable_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("the program") << QStringLiteral(QUORVELLE_EXE_PATH);
+        QTest::newRow("this test, linked with the same sources") << QCoreApplication::applicationFilePath();
+    }
+    void ownExecutable()
+    {
+        QFETCH(QString, path);
+        if (!QFile::exists(path))
+            QSKIP("the program is not built");
+        // The block read back from the file is the one linked in.
+        QCOMPARE(VersionInfo::FileVersionData(path), VersionResource::Block());
+
+        TAPropos apropos(&m_owner);
+        apropos.SetFilename(path);
+        const Shown shown = Open(apropos);
+        QVERIFY(shown.visible);
+        QCOMPARE(shown.text("Label1"), QStringLiteral("Projet Quorvelle"));
+        QCOMPARE(shown.text("Label2"), QStringLiteral("Quorvelle"));
+        QCOMPARE(shown.text("Label3"), QStringLiteral("Changement automatique du fond d'écran"));
+        QCOMPARE(shown.text("Label4"), QStringLiteral("Version 1.0 (Build 1.0.0.1)"));
+        QCOMPARE(shown.text("Label5"), QStringLiteral("Copyright © les auteurs de Quorvelle"));
+        QCOMPARE(shown.text("Label8"), QStringLiteral("quorvelle"));
+        QCOMPARE(shown.text("Label9"), QStringLiteral("Aucune marque déposée"));
+        QCOMPARE(shown.text("URLLink1"), QString());
+        QVERIFY(shown.text("Label7").endsWith(QLatin1Char('/') + QFileInfo(path).fileName()));
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d:\\d[02468])? \\(\\d+,\\d+ [KM]o\\)$"))
+                     .match(shown.text("Label10"))
+                     .hasMatch(),
+                 qPrintable(shown.text("Label10")));
+        // The program's icon: the sun of the landscape.
+        QCOMPARE(shown.icon.size(), QSize(32, 32));
+        QCOMPARE(QColor(shown.icon.pixel(22, 10)), QColor(255, 210, 60));
+    }
+
+    void versionLine_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("both") << Strings({{"ProductVersion", "3.0"}, {"FileVersion", "3.0.2.7"}})
+                              << "Version 3.0 (Build 3.0.2.7)";
+        QTest::newRow("no product version") << Strings({{"FileVersion", "2.5"}}) << " (Build 2.5)";
+        QTest::newRow("no file version") << Strings({{"ProductVersion", "3.0"}}) << "Version 3.0";
+        QTest::newRow("neither") << Strings({{"ProductName", "Autre"}}) << "";
+    }
+    void versionLine()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(QString, line);
+        const QString path = write(QStringLiteral("versions.exe"), Pe({{16, 1, block}}));
+        TAPropos apropos(&m_owner);
+        apropos.SetFilename(path);
+        const Shown shown = Open(apropos);
+        QVERIFY(shown.visible);
+        QCOMPARE(shown.text("Label4"), line);
+    }
+
+    void onlyTheFirstTranslationIsUsed()
+    {
+        const QByteArray block =
+            VersionBlock({{QStringLiteral("040C04E4"), {{"ProductName", "Produit"}, {"CompanyName", "Société"}}},
+                          {QStringLiteral("040904B0"), {{"ProductName", "Product"}, {"LegalTrademarks", "TM"}}}},
+                         {{0x0409, 0x04B0}, {0x040C, 0x04E4}});
+        const QString path =
+            write(QStringLiteral("several.exe"),
+                  Pe({{14, 1, GroupIcon({{32, 32, 1}})}, {3, 1, DibIcon(32, QColor(10, 200, 30))}, {16, 1, block}}));
+        TAPropos apropos(&m_owner);
+        apropos.SetFilename(path);
+        const Shown shown = Open(apropos);
+        QVERIFY(shown.visible);
+        QCOMPARE(shown.text("Label2"), QStringLiteral("Product"));
+        QCOMPARE(shown.text("Label9"), QStringLiteral("TM"));
+        QCOMPARE(shown.text("Label1"), QString());
+        QCOMPARE(QColor(shown.icon.pixel(3, 3)), QColor(10, 200, 30));
+    }
+
+    void fileWithoutVersionData()
+    {
+        // A real program without our sections.
+        const QString path = m_dir.filePath(QStringLiteral("true"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral("/bin/true"), path));
+        TAPropos apropos(&m_owner);
+        apropos.Form()->Label3->setText(QStringLiteral("old"));
+        apropos.SetFilename(path);
+        const Shown shown = Open(apropos);
+        QVERIFY(shown.visible);
+        for (const char* name :
+             {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label8", "Label9", "URLLink1"})
+            QCOMPARE(shown.text(name), QString());
+        QVERIFY(shown.text("Label7").endsWith(QStringLiteral("/true")));
+        QVERIFY(!shown.text("Label10").isEmpty());
+        QVERIFY(shown.icon.isNull());
+    }
+
+    void notShown_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("windowOwner");
+        QTest::newRow("missing file") << QStringLiteral("missing.exe") << true;
+        QTest::newRow("folder") << QStringLiteral("folder.exe") << true;
+        QTest::newRow("unreadable root block") << QStringLiteral("noroot.exe") << true;
+        QTest::newRow("no translation table") << QStringLiteral("notrans.exe") << true;
+        QTest::newRow("owner is not a window") << QStringLiteral("good.exe") << false;
+    }
+    void notShown()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, windowOwner);
+        QDir(m_dir.path()).mkpath(QStringLiteral("folder.exe"));
+        write(QStringLiteral("good.exe"), Pe({{16, 1, Strings({{"ProductName", "Bon"}})}}));
+        VersionNode noRoot{QStringLiteral("VS_VERSION_INFO"), QByteArray(52, '\0'), {}, false, {}};
+        write(QStringLiteral("noroot.exe"), Pe({{16, 1, EncodeNode(noRoot)}}));
+        VersionNode noTranslation{QStringLiteral("VS_VERSION_INFO"), FixedFileInfo(), {}, false, {}};
+        write(QStringLiteral("notrans.exe"), Pe({{16, 1, EncodeNode(noTranslation)}}));
+
+        QObject plainOwner;
+        TAPropos apropos(windowOwner ? static_cast<QObject*>(&m_owner) : &plainOwner);
+        TAbout* about = apropos.Form();
+        about->Label2->setText(QStringLiteral("old"));
+        about->Label7->setText(QStringLiteral("old path"));
+        apropos.SetFilename(m_dir.filePath(name));
+        const Shown shown = Open(apropos);
+        QVERIFY(!shown.visible);
+        // The version labels are cleared first; the path line keeps what it had.
+        QCOMPARE(about->Label2->text(), QString());
+        QCOMPARE(about->Label7->text(), QStringLiteral("old path"));
+    }
+
+    void dateAndSizeLine()
+    {
+        const QString path = write(QStringLiteral("notes.txt"), QByteArray(1234, 'a'));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2004, 1, 15), QTime(13, 45, 31)), QFileDevice::FileModificationTime));
+        file.close();
+        TAPropos apropos(&m_owner);
+        apropos.SetFilename(path);
+        const Shown shown = Open(apropos);
+        QVERIFY(shown.visible);
+        // Two-second resolution of file dates.
+        QCOMPARE(shown.text("Label10"), QStringLiteral("15/01/2004 13:45:30 (1,21 Ko)"));
+    }
+
+    void sizeText_data()
+    {
+        QTest::addColumn<qint32>("size");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not found") << -1 << "-1,00    o";
+        QTest::newRow("zero") << 0 << "0,00    o";
+        QTest::newRow("two digits") << 42 << "42,00    o";
+        QTest::newRow("three digits, one decimal") << 999 << "999,0    o";
+        QTest::newRow("four digits") << 1000 << "0,98 Ko";
+        QTest::newRow("half rounds away from zero") << 1152 << "1,13 Ko";
+        QTest::newRow("six digits") << 123456 << "120,6 Ko";
+        QTest::newRow("seven digits") << 1048576 << "1,00 Mo";
+        QTest::newRow("largest") << 2147483647 << "2,00 Go";
+    }
+    void sizeText()
+    {
+        QFETCH(qint32, size);
+        QFETCH(QString, text);
+        QCOMPARE(TAbout::SizeText(size), text);
+    }
+
+    void refreshWhileOpen()
+    {
+        const QString first = write(QStringLiteral("first.exe"), Pe({{16, 1, Strings({{"ProductName", "Premier"}})}}));
+        const QString second = write(QStringLiteral("second.exe"), Pe({{16, 1, Strings({{"ProductName", "Second"}})}}));
+        TAPropos apropos(&m_owner);
+        apropos.SetFilename(first);
+        bool returnedAtOnce = false;
+        const Shown shown = Open(apropos, [&](TAbout*) {
+            apropos.SetFilename(second);
+            apropos.OpenDlg();
+            returnedAtOnce = true;
+        });
+        QVERIFY(returnedAtOnce);
+        QCOMPARE(shown.text("Label2"), QStringLiteral("Second"));
+        QVERIFY(shown.text("Label7").endsWith(QStringLiteral("/second.exe")));
+    }
+
+    void linkOpensTheSite()
+    {
+        const QString path =
+            write(QStringLiteral("site.exe"), Pe({{16, 1, Strings({{"InternalName", "quorvelle.example"}})}}));
+        TAPropos apropos(&m_owner);
+        QList<QUrl> opened;
+        apropos.Form()->SetOpener([&](const QUrl& url) { opened.append(url); });
+        apropos.Form()->URLLink1->SetOpener([&](const QUrl& url) { opened.append(url); });
+        apropos.Form()->URLLink1->SetLink(QStringLiteral("http://elsewhere.example/"));
+        apropos.SetFilename(path);
+        Open(apropos, [&](TAbout* about) { QTest::mouseClick(about->URLLink1, Qt::LeftButton, {}, QPoint(3, 3)); });
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://quorvelle.example/"))});
+    }
+
+    void layout()
+    {
+        TAPropos apropos(&m_owner);
+        TAbout* about = apropos.Form();
+        QCOMPARE(about->windowTitle(), QStringLiteral("A Propos"));
+        QCOMPARE(about->size(), QSize(410, 280));
+        QCOMPARE(about->Label2->geometry(), QRect(80, 17, 326, 59));
+        QCOMPARE(about->Label2->font().pixelSize(), 48);
+        QVERIFY(about->Label2->font().bold());
+        QCOMPARE(about->Button1->geometry(), QRect(330, 250, 75, 25));
+        QVERIFY(about->Button1->isDefault());
+        QCOMPARE(about->Image1->geometry(), QRect(16, 16, 32, 32));
+        const QImage banner = about->Image2->pixmap().toImage();
+        QCOMPARE(banner.size(), QSize(411, 77));
+        QCOMPARE(QColor(banner.pixel(200, 71)), QColor(Qt::white));
+        for (int y = 72; y < 77; ++y) {
+            const QColor band(banner.pixel(200, y));
+            QVERIFY(band.blue() > band.red() && band.blue() > 127);
+        }
+        QVERIFY(about->URLLink1->FocusFont().underline());
+        QCOMPARE(about->URLLink1->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void mainWindowDescribesItsExecutable()
+    {
+        if (!QFile::exists(QStringLiteral(QUORVELLE_EXE_PATH)))
+            QSKIP("the program is not built");
+        AppFixture app;
+        QVERIFY(QFile::copy(QStringLiteral(QUORVELLE_EXE_PATH), app.exePath()));
+        TForm1 form(app.context());
+        QVERIFY(form.APropos1);
+        Shown shown;
+        QTimer::singleShot(0, &form, [&] {
+            shown = Snapshot(form.APropos1->Form());
+            form.APropos1->Form()->Button1Click();
+        });
+        form.SpeedButton6Click();
+        QVERIFY(shown.visible);
+        QCOMPARE(shown.text("Label2"), QStringLiteral("Quorvelle"));
+        QVERIFY(shown.text("Label7").endsWith(QStringLiteral("/Wall")));
+        QCOMPARE(form.APropos1->Filename(), app.exePath());
+    }
+};
+
+QTEST_MAIN(tst_About)
+#include "tst_About.moc"

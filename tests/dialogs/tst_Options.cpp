@@ -1,0 +1,385 @@
+#include "AppFixture.h"
+#include "app/ErrorHandler.h"
+#include "app/Unit1.h"
+#include "controls/ChronoBar.h"
+#include "controls/DateTimePicker.h"
+#include "dialogs/Unit3.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// What the dialog showed once it was active.
+struct Seen
+{
+    bool active = false;
+    QString picture1;
+    QString picture2;
+    bool watch = false;
+    bool startWithSession = false;
+};
+
+// Runs Options1Click; once the dialog is active, records what it shows and lets the test act as the user.
+Seen RunOptions(TForm1& form, TForm3& dialog, const std::function<void()>& act)
+{
+    Seen seen;
+    QTimer::singleShot(0, &dialog, [&] {
+        seen.active = QTest::qWaitFor([&] { return dialog.isActiveWindow(); });
+        seen.picture1 = dialog.DateTimePicker1->text();
+        seen.picture2 = dialog.DateTimePicker2->text();
+        seen.watch = dialog.CheckBox2->isChecked();
+        seen.startWithSession = dialog.CheckBox1->isChecked();
+        act();
+        // Whatever the test did, the run must end.
+        if (dialog.isVisible())
+            QTimer::singleShot(0, &dialog, [&] {
+                if (dialog.isVisible())
+                    dialog.Button2Click();
+            });
+    });
+    form.Options1Click();
+    return seen;
+}
+
+} // namespace
+
+// The options dialog: the delays and the watch handed in and taken back, and the start with the session.
+class tst_Options : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+
+    QString entryPath() const { return m_config.filePath(QStringLiteral("autostart/Wall.desktop")); }
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The dialog reads and writes the autostart entry under the configuration folder: keep it in a test one.
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    }
+    void cleanup() { QDir(m_config.filePath(QStringLiteral("autostart"))).removeRecursively(); }
+
+    void layout()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
+        QCOMPARE(dialog.GroupBox1->title(), QStringLiteral("Exécution de l'application"));
+        QCOMPARE(dialog.GroupBox1->geometry(), QRect(0, 0, 230, 46));
+        QCOMPARE(dialog.CheckBox1->text(), QStringLiteral("Ajouter au démarrage de la session"));
+        QCOMPARE(dialog.GroupBox2->title(), QStringLiteral("Changement automatique des images"));
+        QCOMPARE(dialog.GroupBox2->geometry(), QRect(0, 46, 230, 50));
+        QCOMPARE(dialog.Label1->text(), QStringLiteral("Délai d'affichage  :"));
+        QCOMPARE(dialog.DateTimePicker1->geometry(), QRect(150, 19, 71, 21));
+        QCOMPARE(dialog.GroupBox3->title(), QStringLiteral("Exécution plein écran"));
+        QCOMPARE(dialog.GroupBox3->geometry(), QRect(0, 96, 230, 50));
+        QCOMPARE(dialog.DateTimePicker2->geometry(), QRect(150, 19, 70, 21));
+        QCOMPARE(dialog.CheckBox2->text(), QStringLiteral("Délai d'attente :"));
+        QCOMPARE(dialog.CheckBox2->geometry(), QRect(10, 23, 106, 17));
+        QCOMPARE(dialog.Button1->text(), QStringLiteral("Ok"));
+        QCOMPARE(dialog.Button1->geometry(), QRect(70, 155, 75, 25));
+        QVERIFY(dialog.Button1->isDefault());
+        QCOMPARE(dialog.Button2->text(), QStringLiteral("Annuler"));
+        QCOMPARE(dialog.Button2->geometry(), QRect(150, 155, 75, 25));
+        // Tab order: the three groups, then the buttons.
+        QList<QWidget*> chain;
+        QWidget* w = dialog.CheckBox1;
+        for (int i = 0; i < 6; ++i, w = w->nextInFocusChain()) {
+            while (w->focusPolicy() == Qt::NoFocus || w->focusProxy())
+                w = w->nextInFocusChain();
+            chain.append(w);
+        }
+        QCOMPARE(chain, (QList<QWidget*>{dialog.CheckBox1, dialog.DateTimePicker1, dialog.DateTimePicker2,
+                                         dialog.CheckBox2, dialog.Button1, dialog.Button2}));
+        // A new picker holds 15 January 2004, 00:01:00; its editor shows hours to seconds within one day.
+        QCOMPARE(dialog.DateTimePicker1->DateTime(), 38001.00069444445);
+        QCOMPARE(dialog.DateTimePicker1->displayFormat(), QStringLiteral("HH:mm:ss"));
+        QCOMPARE(dialog.DateTimePicker1->maximumTime(), QTime(23, 59, 59));
+    }
+
+    void pickerKeepsItsDate()
+    {
+        TDateTimePicker picker;
+        picker.SetTime(1.5); // a day and a half: only the half counts
+        QCOMPARE(picker.text(), QStringLiteral("12:00:00"));
+        QCOMPARE(picker.DateTime(), 38001.5);
+        picker.setTime(QTime(6, 0, 0)); // as the user would
+        QCOMPARE(picker.DateTime(), 38001.25);
+    }
+
+    void delaysShown_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<bool>("watch");
+        QTest::addColumn<QString>("picture1");
+        QTest::addColumn<QString>("picture2");
+        QTest::newRow("one minute each, watch on") << 60000.0 << 60 << true << "00:01:00"
+                                                   << "00:01:00";
+        QTest::newRow("watch off") << 60000.0 << 60 << false << "00:01:00"
+                                   << "00:01:00";
+        QTest::newRow("25 hours show as one") << 90000000.0 << 90000 << false << "01:00:00"
+                                              << "01:00:00";
+        QTest::newRow("zero") << 0.0 << 0 << false << "00:00:00"
+                              << "00:00:00";
+        QTest::newRow("just under a day") << 86399000.0 << 86399 << true << "23:59:59"
+                                          << "23:59:59";
+    }
+    void delaysShown()
+    {
+        QFETCH(double, duration);
+        QFETCH(int, delay);
+        QFETCH(bool, watch);
+        QFETCH(QString, picture1);
+        QFETCH(QString, picture2);
+        AppFixture app;
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        form.AttachForms(nullptr, &dialog);
+        form.ChronoBar1->SetDuration(duration);
+        form.FInactivityDelay = delay;
+        form.FInactivity = watch;
+        const Seen seen = RunOptions(form, dialog, [&] { dialog.Button2Click(); });
+        QVERIFY(seen.active);
+        QCOMPARE(seen.picture1, picture1);
+        QCOMPARE(seen.picture2, picture2);
+        QCOMPARE(seen.watch, watch);
+    }
+
+    void okWithoutChanges()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        form.AttachForms(nullptr, &dialog);
+        form.ChronoBar1->SetDuration(60000);
+        form.FInactivityDelay = 61;
+        form.FInactivity = true;
+        RunOptions(form, dialog, [&] { dialog.Button1Click(); });
+        QCOMPARE(dialog.ModalResult(), 1);
+        QCOMPARE(form.FInactivityDelay, 61);
+        QVERIFY(form.FInactivity);
+        // The picker's time of day in milliseconds, unrounded: the date held with it costs a few bits.
+        const double duration = form.ChronoBar1->Duration();
+        QVERIFY2(qAbs(duration - 60000) < 1e-3, qPrintable(QString::number(duration, 'f', 10)));
+        QVERIFY2(duration != 60000, "the delay comes back through the date-time value, not rounded");
+    }
+
+    void twentyFiveHoursBecomeOne()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        form.AttachForms(nullptr, &dialog);
+        form.ChronoBar1->SetDuration(25 * 3600000.0);
+        RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
+        QCOMPARE(dialog.ModalResult(), 1);
+        QVERIFY(qAbs(form.ChronoBar1->Duration() - 3600000) < 1e-3);
+    }
+
+    void okAppliesEdits()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        form.AttachForms(nullptr, &dialog);
+        form.ChronoBar1->SetDuration(60000);
+        form.FInactivityDelay = 60;
+        form.FInactivity = false;
+        RunOptions(form, dialog, [&] {
+            // Typed over the hours, minutes and seconds of each editor.
+            dialog.DateTimePicker1->setFocus();
+            dialog.DateTimePicker1->setSelectedSection(QDateTimeEdit::HourSection);
+            QTest::keyClicks(dialog.DateTimePicker1, QStringLiteral("000230"));
+            dialog.DateTimePicker2->setFocus();
+            dialog.DateTimePicker2->setSelectedSection(QDateTimeEdit::HourSection);
+            QTest::keyClicks(dialog.DateTimePicker2, QStringLiteral("010000"));
+            QTest::mouseClick(dialog.CheckBox2, Qt::LeftButton);
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        });
+        QCOMPARE(dialog.ModalResult(), 1);
+        QVERIFY2(qAbs(form.ChronoBar1->Duration() - 150000) < 1e-3,
+                 qPrintable(QString::number(form.ChronoBar1->Duration(), 'f', 6)));
+        QCOMPARE(form.FInactivityDelay, 3600);
+        QVERIFY(form.FInactivity);
+    }
+
+    void cancelChangesNothing_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Annuler") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("close box") << 2;
+    }
+    void cancelChangesNothing()
+    {
+        QFETCH(int, how);
+        AppFixture app;
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        form.AttachForms(nullptr, &dialog);
+        form.ChronoBar1->SetDuration(60000);
+        form.FInactivityDelay = 60;
+        form.FInactivity = true;
+        RunOptions(form, dialog, [&] {
+            dialog.DateTimePicker1->setTime(QTime(0, 5, 0));
+            dialog.DateTimePicker2->setTime(QTime(0, 7, 0));
+            dialog.CheckBox2->setChecked(false);
+            dialog.CheckBox1->setChecked(true);
+            if (how == 0)
+                QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+            else if (how == 1)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                dialog.close();
+        });
+        QCOMPARE(dialog.ModalResult(), 2);
+        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
+        QCOMPARE(form.FInactivityDelay, 60);
+        QVERIFY(form.FInactivity);
+        QVERIFY(!QFile::exists(entryPath()));
+        // The watch's countdown starts again from its full length.
+        QVERIFY(form.Timer2->isActive());
+        QCOMPARE(form.Timer2->interval(), 60000);
+    }
+
+    void laterActivationCancels()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        form.AttachForms(nullptr, &dialog);
+        form.ChronoBar1->SetDuration(60000);
+        form.FInactivity = false;
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("viewer"));
+        bool stillOpenWhileAway = false;
+        bool otherActive = false;
+        bool ended = false;
+        RunOptions(form, dialog, [&] {
+            dialog.DateTimePicker1->setTime(QTime(0, 5, 0));
+            other.show();
+            other.activateWindow();
+            otherActive = QTest::qWaitFor([&] { return other.isActiveWindow(); });
+            stillOpenWhileAway = dialog.isVisible();
+            other.hide();
+            dialog.activateWindow();
+            ended = QTest::qWaitFor([&] { return !dialog.isVisible(); });
+        });
+        QVERIFY(otherActive);
+        QVERIFY(stillOpenWhileAway);
+        QVERIFY(ended);
+        QCOMPARE(dialog.ModalResult(), 2);
+        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
+    }
+
+    void startWithTheSession()
+    {
+        AppFixture app;
+        ErrorHandler::Install(&app.prompts);
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        form.AttachForms(nullptr, &dialog);
+
+        // Checked and "Ok": the entry is written for this executable.
+        Seen seen = RunOptions(form, dialog, [&] {
+            dialog.CheckBox1->setChecked(true);
+            dialog.Button1Click();
+        });
+        QVERIFY(!seen.startWithSession);
+        QVERIFY(QFile::exists(entryPath()));
+        QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
+
+        // The next opening finds it.
+        seen = RunOptions(form, dialog, [&] { dialog.Button2Click(); });
+        QVERIFY(seen.startWithSession);
+
+        // The path in other letter case is not this executable; "Ok" with the box checked rewrites it exactly.
+        writeFile(entryPath(), "[Desktop Entry]\nExec=\"" + app.exePath().toUpper().toUtf8() + "\"\n");
+        seen = RunOptions(form, dialog, [&] {
+            dialog.CheckBox1->setChecked(true);
+            dialog.Button1Click();
+        });
+        QVERIFY(!seen.startWithSession);
+        QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
+
+        // Unchecked and "Ok": the entry goes.
+        seen = RunOptions(form, dialog, [&] {
+            dialog.CheckBox1->setChecked(false);
+            dialog.Button1Click();
+        });
+        QVERIFY(seen.startWithSession);
+        QVERIFY(!QFile::exists(entryPath()));
+        QVERIFY(app.prompts.errors.isEmpty());
+        ErrorHandler::Install(nullptr);
+    }
+
+    void unreadableEntryIsReportedOnActivation()
+    {
+        AppFixture app;
+        ErrorHandler::Install(&app.prompts);
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        form.AttachForms(nullptr, &dialog);
+        form.ChronoBar1->SetDuration(60000);
+        writeFile(entryPath(), "not a desktop entry\n");
+        const Seen seen = RunOptions(form, dialog, [&] {
+            dialog.DateTimePicker1->setTime(QTime(0, 2, 0));
+            dialog.CheckBox1->setChecked(true);
+            dialog.Button1Click();
+        });
+        QVERIFY(!seen.startWithSession);
+        QCOMPARE(app.prompts.errors, QStringList{"Type de données incorrect pour 'Wall'."});
+        QCOMPARE(app.prompts.captions, QStringList{"Quorvelle"});
+        // The dialog stayed usable: "Ok" replaced the entry and applied the delay.
+        QCOMPARE(dialog.ModalResult(), 1);
+        QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
+        QVERIFY(qAbs(form.ChronoBar1->Duration() - 120000) < 1e-3);
+        ErrorHandler::Install(nullptr);
+    }
+
+    void writeFailureKeepsTheDialogOpen()
+    {
+        AppFixture app;
+        ErrorHandler::Install(&app.prompts);
+        // The autostart folder cannot be made where a plain file stands.
+        writeFile(m_config.filePath(QStringLiteral("autostart")), "file");
+        TForm1 form(app.context());
+        TForm3 dialog(&form);
+        form.AttachForms(nullptr, &dialog);
+        form.ChronoBar1->SetDuration(60000);
+        bool openAfterOk = false;
+        RunOptions(form, dialog, [&] {
+            dialog.DateTimePicker1->setTime(QTime(0, 2, 0));
+            dialog.CheckBox1->setChecked(true);
+            dialog.Button1Click();
+            openAfterOk = dialog.isVisible();
+            dialog.Button2Click();
+        });
+        QFile::remove(m_config.filePath(QStringLiteral("autostart")));
+        QVERIFY(openAfterOk);
+        QCOMPARE(app.prompts.errors, QStringList{"Erreur à définition des données pour 'Wall'."});
+        QCOMPARE(dialog.ModalResult(), 2);
+        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
+        ErrorHandler::Install(nullptr);
+    }
+};
+
+QTEST_MAIN(tst_Options)
+#include "tst_Options.moc"
