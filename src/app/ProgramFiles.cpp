@@ -63,7 +63,7 @@ bool CanCreateFilesIn(const QString& folder)
 QString ConfigFolder(const QProcessEnvironment& env)
 {
     QString base = env.value(QStringLiteral("XDG_CONFIG_HOME"));
-    // The base directory specification ignores relative paths.
+    // XDG base directories must be absolute; a relative one is ignored.
     if (!base.startsWith(QLatin1Char('/'))) {
         QString home = env.value(QStringLiteral("HOME"));
         if (!home.startsWith(QLatin1Char('/')))
