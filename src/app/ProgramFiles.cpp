@@ -1,0 +1,102 @@
+#include "ProgramFiles.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ProgramFiles {
+
+namespace {
+
+QString withoutTrailingSlash(QString folder)
+{
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+// Creates folder and its missing parents, each new one readable by the user alone.
+bool makePrivateFolder(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    QStringList missing;
+    for (QString path = clean; !path.isEmpty() && !QFileInfo::exists(path); path = QFileInfo(path).path()) {
+        missing.prepend(path);
+        if (path == QFileInfo(path).path())
+            break;
+    }
+    for (const QString& path : missing) {
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(clean).isDir();
+}
+
+QString fileIn(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+bool CanCreateFilesIn(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (folder.isEmpty() || ::access(name.constData(), W_OK | X_OK) != 0)
+        return false;
+    QByteArray probe = name + "/.quorvelle-write-test-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+}
+
+QString ConfigFolder(const QProcessEnvironment& env)
+{
+    QString base = env.value(QStringLiteral("XDG_CONFIG_HOME"));
+    // XDG base directories must be absolute; a relative one is ignored.
+    if (!base.startsWith(QLatin1Char('/'))) {
+        QString home = env.value(QStringLiteral("HOME"));
+        if (!home.startsWith(QLatin1Char('/')))
+            home = QDir::homePath();
+        base = withoutTrailingSlash(home) + QStringLiteral("/.config");
+    }
+    return withoutTrailingSlash(base) + QStringLiteral("/quorvelle");
+}
+
+QString ProgramFilesFolder(const QString& exePath, const QProcessEnvironment& env, const WritableCheck& writable)
+{
+    const QString exeFolder = withoutTrailingSlash(Paths::ExtractFilePath(exePath));
+    if (!exeFolder.isEmpty() && writable(exeFolder))
+        return exeFolder;
+    const QString config = ConfigFolder(env);
+    // A failure shows later, when the settings or the wallpaper cannot be written there.
+    makePrivateFolder(config);
+    return config;
+}
+
+QString ProgramFilesFolder(const QString& exePath, const QProcessEnvironment& env)
+{
+    return ProgramFilesFolder(exePath, env, CanCreateFilesIn);
+}
+
+QString SettingsPath(const QString& exePath, const QProcessEnvironment& env)
+{
+    return fileIn(ProgramFilesFolder(exePath, env), Paths::BaseName(exePath) + QStringLiteral(".ini"));
+}
+
+QString WallpaperPath(const QString& exePath, const QProcessEnvironment& env)
+{
+    return fileIn(ProgramFilesFolder(exePath, env), Paths::BaseName(exePath) + QStringLiteral(".bmp"));
+}
+
+} // namespace ProgramFiles
