@@ -12,6 +12,8 @@ class WallpaperInstaller;
 struct AppContext
 {
     QString exePath;
+    // Where the settings file and the wallpaper bitmap go; empty: beside the executable.
+    QString filesFolder;
     Clock* clock = nullptr;
     UserPrompts* prompts = nullptr;
     WallpaperInstaller* wallpaper = nullptr;

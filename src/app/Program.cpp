@@ -2,6 +2,7 @@
 
 #include "ErrorHandler.h"
 #include "QuorvelleApplication.h"
+#include "ProgramFiles.h"
 #include "Unit1.h"
 #include "dialogs/Unit3.h"
 #include "platform/Clock.h"
@@ -49,6 +50,7 @@ int RunProgram(int argc, char* argv[])
 
     AppContext context;
     context.exePath = exePath;
+    context.filesFolder = ProgramFilesFolder(exePath, QProcessEnvironment::systemEnvironment());
     context.clock = &clock;
     context.prompts = &prompts;
     context.wallpaper = wallpaper.get();

@@ -46,9 +46,16 @@ QString TForm1::InstanceClassName(const QString& exePath)
     return Paths::BaseName(exePath) + QLatin1Char('!');
 }
 
+QString TForm1::ProgramFileName(const QString& extension) const
+{
+    if (m_context.filesFolder.isEmpty())
+        return Paths::ChangeFileExt(m_context.exePath, extension);
+    return m_context.filesFolder + QLatin1Char('/') + Paths::BaseName(m_context.exePath) + extension;
+}
+
 QString TForm1::SettingsFileName() const
 {
-    return Paths::ChangeFileExt(m_context.exePath, QStringLiteral(".ini"));
+    return ProgramFileName(QStringLiteral(".ini"));
 }
 
 QString TForm1::MainSectionName() const

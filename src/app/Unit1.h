@@ -43,6 +43,8 @@ public:
 
     // The running copy's key: the executable's base name followed by "!". It also names the window class.
     static QString InstanceClassName(const QString& exePath);
+    // The settings file and the wallpaper bitmap: beside the executable, or in the folder the context names.
+    QString ProgramFileName(const QString& extension) const;
     QString SettingsFileName() const;
     QString MainSectionName() const;
 

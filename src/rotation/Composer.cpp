@@ -12,7 +12,7 @@
 
 QString TForm1::WallpaperFileName() const
 {
-    return Paths::ChangeFileExt(m_context.exePath, QStringLiteral(".bmp"));
+    return ProgramFileName(QStringLiteral(".bmp"));
 }
 
 QSize TForm1::ScreenSize()

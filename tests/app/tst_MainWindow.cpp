@@ -51,6 +51,20 @@ private Q_SLOTS:
         QCOMPARE(form.maximumSize(), QGuiApplication::primaryScreen()->size());
     }
 
+    void filesFolder()
+    {
+        AppFixture app;
+        QTemporaryDir config;
+        AppContext context = app.context();
+        context.filesFolder = config.path();
+        TForm1 form(context);
+        QCOMPARE(form.SettingsFileName(), config.filePath(QStringLiteral("Wall.ini")));
+        QCOMPARE(form.WallpaperFileName(), config.filePath(QStringLiteral("Wall.bmp")));
+        form.SaveSettings();
+        QVERIFY(QFile::exists(config.filePath(QStringLiteral("Wall.ini"))));
+        QVERIFY(!QFile::exists(app.iniPath()));
+    }
+
     void sizeLimits_data()
     {
         QTest::addColumn<QSize>("requested");
