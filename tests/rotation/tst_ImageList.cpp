@@ -1,6 +1,8 @@
 #include "AppFixture.h"
 #include "app/Unit1.h"
+#include "controls/Vignette.h"
 #include "listview/ImageListBox.h"
+#include "platform/BmpWriter.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -93,20 +95,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("current");
         QTest::addColumn<QStringList>("remaining");
-        QTest::newRow("first entry") << 0 << QStringList{"B", "C"};
-        QTest::newRow("third entry") << 2 << QStringList{"A", "B"};
-        QTest::newRow("no current entry") << -1 << QStringList{"A", "B", "C"};
+        QTest::addColumn<QString>("previewed");
+        QTest::newRow("first entry") << 0 << QStringList{"B", "C"} << "";
+        QTest::newRow("third entry") << 2 << QStringList{"A", "B"} << "B";
+        QTest::newRow("no current entry") << -1 << QStringList{"A", "B", "C"} << "";
     }
     void deleteKey()
     {
         QFETCH(int, current);
         QFETCH(QStringList, remaining);
+        QFETCH(QString, previewed);
         AppFixture app;
         TForm1 form(app.context());
-        fill(form, {"A", "B", "C"});
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QStringList paths;
+        for (const char* name : {"A", "B", "C"}) {
+            paths.append(app.path(QLatin1String(name) + QStringLiteral(".bmp")));
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(BmpWriter::Encode32(image));
+        }
+        fill(form, paths);
+        form.PreviewFile(paths[1]);
         form.ListBox1->setCurrentRow(current);
         form.ListBox1KeyDown(Qt::Key_Delete);
-        QCOMPARE(entries(form), remaining);
+        QStringList expected;
+        for (const QString& name : remaining)
+            expected.append(app.path(name + QStringLiteral(".bmp")));
+        QCOMPARE(entries(form), expected);
+        // The entry before the deleted one is previewed; deleting the first one, or nothing, clears the preview.
+        QCOMPARE(form.Vignette1->Filename(),
+                 previewed.isEmpty() ? QString() : app.path(previewed + QStringLiteral(".bmp")));
     }
 
     void dragOntoAnEntry_data()

@@ -7,6 +7,7 @@
 #include "platform/JpegDecoder.h"
 #include "platform/NearestStretch.h"
 #include "rotation/WallpaperComposer.h"
+#include "controls/Diapo.h"
 #include "viewer/Unit2.h"
 
 #include <QFileInfo>
@@ -166,6 +167,30 @@ private Q_SLOTS:
         QCOMPARE(header.left(2), QByteArray("BM"));
         QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), TForm1::ScreenSize().height());
         QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 28), quint16(32));
+    }
+
+    void openViewerShowsThePicture()
+    {
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        TForm1 form(context);
+        TForm2 viewer(&form);
+        form.AttachForms(&viewer, nullptr);
+        viewer.show();
+        QCOMPARE(viewer.ModalResult, 2);
+        const QString picture = brightJpeg(40, 30);
+        form.ApplyWallpaper(picture);
+        // The viewer shows it; the wallpaper and its file stay as they were.
+        QCOMPARE(viewer.Diapo1->Filename(), picture);
+        QVERIFY(installer.installed().isEmpty());
+        QVERIFY(!QFile::exists(form.WallpaperFileName()));
+        // While it closes, the picture becomes the wallpaper.
+        viewer.ModalResult = 1;
+        form.ApplyWallpaper(picture);
+        QCOMPARE(installer.installed().size(), 1);
+        viewer.hide();
     }
 
     void failuresChangeNothing()
