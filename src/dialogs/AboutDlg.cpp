@@ -1,5 +1,7 @@
 #include "AboutDlg.h"
 
+#include "listview/FileManager.h"
+
 #include "app/VersionResource.h"
 #include "controls/URLLink.h"
 
@@ -139,25 +141,11 @@ void TAbout::SetOpener(std::function<void(const QUrl&)> opener)
 
 QString TAbout::SizeText(qint32 size)
 {
-    static const char* const Units[] = {"    o", " Ko", " Mo", " Go"};
-    // The digit exponent of the raw size picks the unit and the number of decimals.
-    int exponent = 0;
-    qint64 limit = 10;
-    while (exponent < 12 && qint64(size) >= limit) {
-        ++exponent;
-        limit *= 10;
-    }
-    const int unit = exponent / 3;
-    const int decimals = exponent % 3 == 2 ? 1 : 2;
-    const qint64 divisor = qint64(1) << (10 * unit);
-    const qint64 scale = decimals == 1 ? 10 : 100;
-    // size / divisor rounded to the decimals, half away from zero, in exact integer arithmetic.
-    const qint64 magnitude = qAbs(qint64(size));
-    const qint64 scaled = (magnitude * scale * 2 + divisor) / (divisor * 2);
-    const bool negative = size < 0 && scaled != 0;
-    const QString fraction = QString::number(scaled % scale).rightJustified(decimals, QLatin1Char('0'));
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(scaled / scale) + QLatin1Char(',') +
-           fraction + QLatin1String(Units[unit]);
+    // The status bar's size text, but with the lowest range's unit set apart by four blanks.
+    QString text = FormatFileSize(size);
+    if (text.endsWith(SizeUnits[0]))
+        text.replace(text.size() - SizeUnits[0].size(), SizeUnits[0].size(), QStringLiteral("    o"));
+    return text;
 }
 
 QImage TAbout::Banner()

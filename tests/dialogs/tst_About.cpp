@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +84,12 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Sizes are written with the locale's decimal separator: the tests read them as a French desktop shows them.
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    }
+
     void ownExecutable_data()
     {
         QTest::addColumn<QString>("path");
