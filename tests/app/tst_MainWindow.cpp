@@ -51,6 +51,23 @@ private Q_SLOTS:
         QCOMPARE(form.maximumSize(), QGuiApplication::primaryScreen()->size());
     }
 
+    void listPaneWidth()
+    {
+        AppFixture app;
+        app.writeIni("[Wall]\nWidth=400\nHeight=300\nSepar=120\n");
+        TForm1 form(app.context());
+        QCOMPARE(form.PanelWidth(), 120);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.Panel1->width(), 120);
+        // The preview takes the change of the window's width; the list pane keeps its own.
+        form.resize(500, 300);
+        QTRY_COMPARE(form.Panel1->width(), 120);
+        form.Splitter1->setSizes({150, 200});
+        Q_EMIT form.Splitter1->splitterMoved(150, 1);
+        QCOMPARE(form.PanelWidth(), 150);
+    }
+
     void filesFolder()
     {
         AppFixture app;
