@@ -76,7 +76,8 @@ QByteArray CoreBmp()
 {
     QByteArray out("BM");
     const quint32 offset = 14 + 12 + 3 * 4;
-    const QByteArray pixels = QByteArray::fromHex("00010203" "03020100");
+    const QByteArray pixels = QByteArray::fromHex("00010203"
+                                                  "03020100");
     Put32(out, offset + pixels.size());
     Put32(out, 0);
     Put32(out, offset);
@@ -85,7 +86,10 @@ QByteArray CoreBmp()
     Put16(out, 2);
     Put16(out, 1);
     Put16(out, 8);
-    out += QByteArray::fromHex("000000" "0000ff" "00ff00" "ff0000");
+    out += QByteArray::fromHex("000000"
+                               "0000ff"
+                               "00ff00"
+                               "ff0000");
     return out + pixels;
 }
 
@@ -93,20 +97,45 @@ void Bitmaps()
 {
     const QList<quint32> two{0x000000, 0xffffff};
     const QList<quint32> four{0x000000, 0xff0000, 0x00ff00, 0x0000ff};
-    Write("fuzz_bmp", "bits1.bmp", Bmp(5, 2, 1, 0, two, QByteArray::fromHex("a8000000" "50000000")));
-    Write("fuzz_bmp", "bits4.bmp", Bmp(3, 2, 4, 0, four, QByteArray::fromHex("01200000" "32100000")));
-    Write("fuzz_bmp", "bits8-topdown.bmp", Bmp(3, -2, 8, 0, four, QByteArray::fromHex("00010200" "03020100")));
+    Write("fuzz_bmp", "bits1.bmp",
+          Bmp(5, 2, 1, 0, two,
+              QByteArray::fromHex("a8000000"
+                                  "50000000")));
+    Write("fuzz_bmp", "bits4.bmp",
+          Bmp(3, 2, 4, 0, four,
+              QByteArray::fromHex("01200000"
+                                  "32100000")));
+    Write("fuzz_bmp", "bits8-topdown.bmp",
+          Bmp(3, -2, 8, 0, four,
+              QByteArray::fromHex("00010200"
+                                  "03020100")));
     Write("fuzz_bmp", "bits24.bmp",
-          Bmp(2, 2, 24, 0, {}, QByteArray::fromHex("0000ff00ff000000" "ff0000ffffff0000")));
+          Bmp(2, 2, 24, 0, {},
+              QByteArray::fromHex("0000ff00ff000000"
+                                  "ff0000ffffff0000")));
     Write("fuzz_bmp", "bits16-565.bmp",
           Bmp(2, 1, 16, 3, {}, QByteArray::fromHex("00f8e007"), {0xf800, 0x07e0, 0x001f, 0}));
     Write("fuzz_bmp", "bits32-v4.bmp",
-          Bmp(1, 2, 32, 3, {}, QByteArray::fromHex("ff000000" "00ff0000"), {0xff0000, 0xff00, 0xff, 0xff000000}));
+          Bmp(1, 2, 32, 3, {},
+              QByteArray::fromHex("ff000000"
+                                  "00ff0000"),
+              {0xff0000, 0xff00, 0xff, 0xff000000}));
     // RLE8: a run, an absolute stretch, a delta, end of line, end of bitmap.
     Write("fuzz_bmp", "rle8.bmp",
-          Bmp(6, 3, 8, 1, four, QByteArray::fromHex("0301" "0003020103 00" "0000" "00020101" "0202" "0001")));
+          Bmp(6, 3, 8, 1, four,
+              QByteArray::fromHex("0301"
+                                  "0003020103 00"
+                                  "0000"
+                                  "00020101"
+                                  "0202"
+                                  "0001")));
     // RLE4: runs of two alternating colours and an absolute stretch.
-    Write("fuzz_bmp", "rle4.bmp", Bmp(6, 2, 4, 2, four, QByteArray::fromHex("0612" "0000" "000412300000" "0001")));
+    Write("fuzz_bmp", "rle4.bmp",
+          Bmp(6, 2, 4, 2, four,
+              QByteArray::fromHex("0612"
+                                  "0000"
+                                  "000412300000"
+                                  "0001")));
     Write("fuzz_bmp", "core.bmp", CoreBmp());
     Write("fuzz_bmp", "empty.bmp", QByteArray());
 }
@@ -131,15 +160,13 @@ void Jpegs()
 void Versions()
 {
     using namespace BinaryTestFiles;
-    const QByteArray block =
-        VersionBlock({{QStringLiteral("040C04E4"),
-                       {{QStringLiteral("ProductName"), QStringLiteral("Quorvelle")},
-                        {QStringLiteral("CompanyName"), QStringLiteral("Équipe")},
-                        {QStringLiteral("FileVersion"), QStringLiteral("1.0.0")}}}},
-                     {{0x040c, 0x04e4}});
+    const QByteArray block = VersionBlock({{QStringLiteral("040C04E4"),
+                                            {{QStringLiteral("ProductName"), QStringLiteral("Quorvelle")},
+                                             {QStringLiteral("CompanyName"), QStringLiteral("Équipe")},
+                                             {QStringLiteral("FileVersion"), QStringLiteral("1.0.0")}}}},
+                                          {{0x040c, 0x04e4}});
     Write("fuzz_versioninfo", "block", block);
-    Write("fuzz_versioninfo", "elf64",
-          Elf({{".quorvelle_version", block}, {".quorvelle_icon", PngIcon(2, Qt::red)}}));
+    Write("fuzz_versioninfo", "elf64", Elf({{".quorvelle_version", block}, {".quorvelle_icon", PngIcon(2, Qt::red)}}));
     Write("fuzz_versioninfo", "elf32-be", Elf({{".quorvelle_version", block}}, false, true));
     Write("fuzz_versioninfo", "pe32plus",
           Pe({{14, 1, GroupIcon({{2, 32, 2}})}, {3, 2, DibIcon(2, Qt::blue)}, {16, 1, block}}));

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QImage before = target.Image().copy();
 
     if (BmpReader::LoadFromData(bytes, target)) {
-        if (target.Width() < 0 || target.Height() < 0 || target.Width() * qint64(target.Height()) > BmpReader::MaxPixels)
+        if (target.Width() < 0 || target.Height() < 0 ||
+            target.Width() * qint64(target.Height()) > BmpReader::MaxPixels)
             FuzzTemp::Fail("a bitmap read with an impossible size");
         if (!target.IsEmpty() && target.Image().size() != QSize(target.Width(), target.Height()))
             FuzzTemp::Fail("pixels and size disagree");

@@ -10,9 +10,9 @@ namespace {
 
 void QueryStandardKeys(const QByteArray& block)
 {
-    static const char* const keys[] = {"CompanyName",     "FileDescription",  "FileVersion", "InternalName",
-                                       "LegalCopyright",  "OriginalFilename", "ProductName", "ProductVersion",
-                                       "Comments",        "LegalTrademarks"};
+    static const char* const keys[] = {"CompanyName",    "FileDescription",  "FileVersion", "InternalName",
+                                       "LegalCopyright", "OriginalFilename", "ProductName", "ProductVersion",
+                                       "Comments",       "LegalTrademarks"};
     if (const auto root = VersionInfo::QueryValue(block, QStringLiteral("\\")))
         VersionInfo::ValueText(*root);
 
@@ -21,11 +21,9 @@ void QueryStandardKeys(const QByteArray& block)
     if (const auto translation = VersionInfo::QueryValue(block, QStringLiteral("\\VarFileInfo\\Translation"))) {
         const QByteArray& pairs = translation->bytes;
         for (qsizetype i = 0; i + 4 <= pairs.size() && tables.size() < 4; i += 4) {
-            const auto word = [&](qsizetype at) {
-                return uint(uchar(pairs[at])) | uint(uchar(pairs[at + 1])) << 8;
-            };
-            tables.append(QStringLiteral("%1%2").arg(word(i), 4, 16, QLatin1Char('0')).arg(word(i + 2), 4, 16,
-                                                                                          QLatin1Char('0')));
+            const auto word = [&](qsizetype at) { return uint(uchar(pairs[at])) | uint(uchar(pairs[at + 1])) << 8; };
+            tables.append(
+                QStringLiteral("%1%2").arg(word(i), 4, 16, QLatin1Char('0')).arg(word(i + 2), 4, 16, QLatin1Char('0')));
         }
     }
     for (const QString& table : tables) {
