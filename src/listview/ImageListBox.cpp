@@ -2,13 +2,13 @@
 
 #include "ImageListDelegate.h"
 #include "ImageListItem.h"
+#include "platform/DroppedFiles.h"
 #include "platform/TColor.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QUrl>
 
 ImageListBox::ImageListBox(QWidget* parent) : QListWidget(parent), m_delegate(new ImageListDelegate(this))
 {
@@ -68,14 +68,7 @@ void ImageListBox::FreeThumbnails()
 
 QStringList ImageListBox::LocalFiles(const QMimeData* data)
 {
-    QStringList paths;
-    if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    }
-    return paths;
+    return DroppedFiles::LocalFiles(data);
 }
 
 void ImageListBox::dragEnterEvent(QDragEnterEvent* event)

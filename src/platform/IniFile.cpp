@@ -265,7 +265,20 @@ IniFile::IniFile(QString path) : m_path(std::move(path)), m_doc(std::make_unique
         return;
     if (file.size() > MaxFileSize)
         return;
-    const QByteArray data = file.read(MaxFileSize);
+    // Read by pieces: QIODevice::read(MaxFileSize) would first allocate the whole limit for a file of a few
+    // hundred bytes. The limit is checked again while reading, for files whose size the system does not know.
+    QByteArray data;
+    char piece[16384];
+    for (;;) {
+        const qint64 got = file.read(piece, sizeof piece);
+        if (got < 0)
+            return; // unreadable: as a missing file
+        if (got == 0)
+            break;
+        if (data.size() + got > MaxFileSize)
+            return;
+        data.append(piece, got);
+    }
     m_doc->parse(data);
 }
 

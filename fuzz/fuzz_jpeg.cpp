@@ -1,0 +1,42 @@
+// JPEG files come from anywhere: the decoder must turn every damaged file into a failure result, through the
+// picture loader the program uses and through the sampling decoder that reads straight into a small target.
+#include "FuzzTemp.h"
+#include "controls/ImageEffects.h"
+#include "platform/JpegDecoder.h"
+#include "platform/NearestStretch.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    Bitmap bitmap;
+    bitmap.SetSize(2, 2);
+    LoadImageToBitmap(FuzzTemp::WriteFile(QStringLiteral("picture.jpg"), bytes), bitmap);
+
+    QSize pictureSize;
+    if (!JpegDecoder::ReadHeader(bytes, &pictureSize) || pictureSize.isEmpty())
+        return 0;
+
+    // A thumbnail-sized sampling, partly outside the target so the cut is exercised too.
+    QImage target(24, 16, QImage::Format_RGB32);
+    target.fill(0xff808080);
+    const QRect rect(-3, 2, 29, 17);
+    QVector<int> columns(rect.width());
+    QVector<int> rows(rect.height());
+    for (int i = 0; i < rect.width(); ++i)
+        columns[i] = NearestStretch::SourceIndex(i, rect.width(), pictureSize.width());
+    for (int j = 0; j < rect.height(); ++j)
+        rows[j] = NearestStretch::SourceIndex(j, rect.height(), pictureSize.height());
+    QSize sampledSize;
+    const JpegDecoder::Status status = JpegDecoder::DecodeSampled(bytes, target, rect, columns, rows, &sampledSize);
+    if (status == JpegDecoder::Status::InvalidArguments)
+        FuzzTemp::Fail("columns and rows made from the header's size were refused");
+    if (status != JpegDecoder::Status::HeaderFailed && sampledSize != pictureSize)
+        FuzzTemp::Fail("the sampling decoder reports another size than the header");
+    if (target.size() != QSize(24, 16) || target.format() != QImage::Format_RGB32)
+        FuzzTemp::Fail("the target changed shape");
+    return 0;
+}
