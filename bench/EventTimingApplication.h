@@ -23,20 +23,24 @@ public:
         if (ns > m_longestNs) {
             m_longestNs = ns;
             m_longestType = int(event->type());
+            m_longestReceiver = receiver->metaObject()->className(); // static text, outlives the receiver
         }
         return result;
     }
 
     double LongestMs() const { return double(m_longestNs) / 1e6; }
     int LongestEventType() const { return m_longestType; }
+    const char* LongestReceiver() const { return m_longestReceiver; }
     void Reset()
     {
         m_longestNs = 0;
         m_longestType = 0;
+        m_longestReceiver = "";
     }
 
 private:
     int m_depth = 0;
     qint64 m_longestNs = 0;
     int m_longestType = 0;
+    const char* m_longestReceiver = "";
 };

@@ -378,6 +378,7 @@ std::vector<double> ListFigure(EventTimingApplication& app, const ChildArgs& arg
     std::vector<double> longest;
     std::vector<double> firstDisplay;
     int longestType = 0;
+    QString longestReceiver;
     const int repetitions = args.small ? 1 : std::min(args.repetitions, 3);
     for (int r = 0; r < repetitions; ++r) {
         ImageListBox list;
@@ -413,12 +414,14 @@ std::vector<double> ListFigure(EventTimingApplication& app, const ChildArgs& arg
         }
         RunLoop(500);
         longest.push_back(app.LongestMs());
-        if (app.LongestMs() >= *std::max_element(longest.begin(), longest.end()))
+        if (app.LongestMs() >= *std::max_element(longest.begin(), longest.end())) {
             longestType = app.LongestEventType();
+            longestReceiver = QString::fromLatin1(app.LongestReceiver());
+        }
     }
-    note = QStringLiteral("first display (all visible thumbnails) %1 ms; longest event: %2")
+    note = QStringLiteral("first display (all visible thumbnails) %1 ms; longest event: %2 to a %3")
                .arg(Number(Median(firstDisplay), 0))
-               .arg(QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(longestType)));
+               .arg(QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(longestType)), longestReceiver);
     return longest;
 }
 
