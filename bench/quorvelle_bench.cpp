@@ -278,35 +278,35 @@ bool WriteBmp24(const QImage& source, const QString& path)
 
 std::vector<Picture> MakePictures(const QString& folder, bool small)
 {
-    struct Spec
+    struct Shape
     {
         QString name;
         int width;
         int height;
         bool jpeg;
     };
-    const std::vector<Spec> specs = small ? std::vector<Spec>{{QStringLiteral("large.jpg"), 600, 400, true},
-                                                              {QStringLiteral("medium.jpg"), 400, 300, true},
-                                                              {QStringLiteral("screen.jpg"), 192, 108, true},
-                                                              {QStringLiteral("large.bmp"), 600, 400, false}}
-                                          : std::vector<Spec>{{QStringLiteral("large.jpg"), 6000, 4000, true},
-                                                              {QStringLiteral("medium.jpg"), 4000, 3000, true},
-                                                              {QStringLiteral("screen.jpg"), 1920, 1080, true},
-                                                              {QStringLiteral("large.bmp"), 6000, 4000, false}};
+    const std::vector<Shape> shapes = small ? std::vector<Shape>{{QStringLiteral("large.jpg"), 600, 400, true},
+                                                                 {QStringLiteral("medium.jpg"), 400, 300, true},
+                                                                 {QStringLiteral("screen.jpg"), 192, 108, true},
+                                                                 {QStringLiteral("large.bmp"), 600, 400, false}}
+                                            : std::vector<Shape>{{QStringLiteral("large.jpg"), 6000, 4000, true},
+                                                                 {QStringLiteral("medium.jpg"), 4000, 3000, true},
+                                                                 {QStringLiteral("screen.jpg"), 1920, 1080, true},
+                                                                 {QStringLiteral("large.bmp"), 6000, 4000, false}};
     std::vector<Picture> pictures;
-    for (const Spec& spec : specs) {
+    for (const Shape& shape : shapes) {
         Picture picture;
-        picture.path = QDir(folder).filePath(spec.name);
-        picture.jpeg = spec.jpeg;
-        const double mp = double(spec.width) * spec.height / 1e6;
+        picture.path = QDir(folder).filePath(shape.name);
+        picture.jpeg = shape.jpeg;
+        const double mp = double(shape.width) * shape.height / 1e6;
         picture.label = QStringLiteral("%1 %2×%3 (%4 MP)")
-                            .arg(spec.jpeg ? QStringLiteral("JPEG q90") : QStringLiteral("BMP 24-bit"))
-                            .arg(spec.width)
-                            .arg(spec.height)
+                            .arg(shape.jpeg ? QStringLiteral("JPEG q90") : QStringLiteral("BMP 24-bit"))
+                            .arg(shape.width)
+                            .arg(shape.height)
                             .arg(mp, 0, 'f', mp < 1 ? 2 : 0);
-        const QImage photo = JpegTestFiles::SyntheticPhoto(spec.width, spec.height);
-        const bool written = spec.jpeg ? JpegTestFiles::WriteFile(picture.path, JpegTestFiles::Encode(photo, {}))
-                                       : WriteBmp24(photo, picture.path);
+        const QImage photo = JpegTestFiles::SyntheticPhoto(shape.width, shape.height);
+        const bool written = shape.jpeg ? JpegTestFiles::WriteFile(picture.path, JpegTestFiles::Encode(photo, {}))
+                                        : WriteBmp24(photo, picture.path);
         if (!written) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(picture.path));
             std::exit(2);
