@@ -1,0 +1,860 @@
+// The benchmark suite: our decoding and display paths timed side by side with djpeg on the same pictures, in the
+// same run. Every figure runs in a process of its own (this program started again with --figure), so that the
+// peak memory the kernel reports for that process belongs to that figure alone. The result is a Markdown table.
+// Timings never make the program fail: it exits 0 whenever it could run.
+#include "E2eProgram.h"
+#include "EventTimingApplication.h"
+#include "FakeClock.h"
+#include "FakePrompts.h"
+#include "JpegTestFiles.h"
+#include "TrayHost.h"
+#include "XvfbServer.h"
+
+#include "app/AppContext.h"
+#include "app/Unit1.h"
+#include "controls/Diapo.h"
+#include "controls/Vignette.h"
+#include "listview/ImageListBox.h"
+#include "listview/ImageListDelegate.h"
+#include "listview/MakeThumbnail.h"
+#include "platform/Bitmap.h"
+#include "platform/BmpWriter.h"
+#include "platform/IniFile.h"
+#include "rotation/WallpaperComposer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+const QSize ScreenSize(1920, 1080);
+constexpr int ThumbnailSide = ImageListDelegate::ItemHeight - 4; // as the list draws its entries
+const QSize VignetteSize(195, 168);
+constexpr int ListEntries = 1000;
+constexpr int TrayEntries = 256;
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return NaN;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+QString Number(double value, int decimals = 1)
+{
+    return std::isnan(value) ? QStringLiteral("—") : QString::number(value, 'f', decimals);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Child processes
+
+struct ChildRun
+{
+    bool ok = false;
+    double wallMs = 0;
+    double peakMiB = 0; // ru_maxrss of the process
+};
+
+// The peak resident memory of a process that has ended cannot be read from wait4 alone: ru_maxrss also counts
+// the memory of the forking parent (the child shares it until exec), so every figure would carry this program's
+// own size. The child is therefore traced and stopped just before it exits, while its memory is still mapped,
+// and its VmHWM (the high-water mark of the memory it got at exec) is read from /proc. Where tracing is
+// refused the figure falls back to ru_maxrss, marked as an upper bound.
+double HighWaterMiB(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return NaN;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            return parts.size() >= 2 ? parts[1].toDouble() / 1024.0 : NaN;
+        }
+    }
+    return NaN;
+}
+
+bool g_traceRefused = false;
+
+// Starts program with args, waits for it and reads its resources. Its standard output goes to /dev/null.
+ChildRun Run(const QString& program, const QStringList& args)
+{
+    ChildRun run;
+    std::vector<QByteArray> storage;
+    storage.push_back(QFile::encodeName(program));
+    for (const QString& arg : args)
+        storage.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        ::close(devNull);
+        return run;
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (devNull >= 0)
+            dup2(devNull, STDOUT_FILENO);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(devNull);
+    double highWater = NaN;
+    bool traced = false;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        if (wait4(pid, &status, 0, &usage) != pid)
+            return run;
+        if (!WIFSTOPPED(status))
+            break;
+        const int signal = WSTOPSIG(status);
+        const int event = status >> 16;
+        int forward = 0;
+        if (signal == SIGTRAP && !traced && event == 0) {
+            // The stop after exec: from now on stop again at the exit.
+            traced = ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) == 0;
+        } else if (signal == SIGTRAP && event == PTRACE_EVENT_EXIT) {
+            highWater = HighWaterMiB(pid);
+        } else {
+            forward = signal;
+        }
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(intptr_t(forward)));
+    }
+    run.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    if (std::isnan(highWater)) {
+        g_traceRefused = true;
+        run.peakMiB = double(usage.ru_maxrss) / 1024.0; // kibibytes on Linux
+    } else {
+        run.peakMiB = highWater;
+    }
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+struct Measure
+{
+    double ms = NaN;      // median of the repetitions (for the list: the longest event of all)
+    double peakMiB = NaN; // largest peak of the runs
+    QString note;
+};
+
+// djpeg timed from start to end of the process, repetitions times.
+Measure Djpeg(const QString& file, bool eighth, int repetitions)
+{
+    QStringList args{QStringLiteral("-ppm"), QStringLiteral("-outfile"), QStringLiteral("/dev/null")};
+    if (eighth)
+        args << QStringLiteral("-scale") << QStringLiteral("1/8");
+    args << file;
+    std::vector<double> times;
+    Measure m;
+    for (int i = 0; i < repetitions; ++i) {
+        const ChildRun run = Run(QStringLiteral("djpeg"), args);
+        if (!run.ok)
+            return {};
+        times.push_back(run.wallMs);
+        m.peakMiB = std::isnan(m.peakMiB) ? run.peakMiB : std::max(m.peakMiB, run.peakMiB);
+    }
+    m.ms = Median(times);
+    return m;
+}
+
+// One of our figures in a process of its own; the child writes its times (ms, one a line) and an optional
+// "note: ..." line to a result file.
+Measure Figure(const QString& self, const QString& work, const QString& figure, const QString& file, int repetitions,
+               bool small)
+{
+    const QString result = QDir(work).filePath(QStringLiteral("result-%1.txt").arg(figure));
+    QFile::remove(result);
+    QStringList args{QStringLiteral("--figure"), figure, QStringLiteral("--file"), file,
+                     QStringLiteral("--work"),   work,   QStringLiteral("--reps"), QString::number(repetitions),
+                     QStringLiteral("--result"), result};
+    if (small)
+        args << QStringLiteral("--small");
+    const ChildRun run = Run(self, args);
+    Measure m;
+    QFile in(result);
+    if (!run.ok || !in.open(QIODevice::ReadOnly)) {
+        m.note = QStringLiteral("failed");
+        return m;
+    }
+    std::vector<double> times;
+    bool longest = false;
+    for (const QByteArray& raw : in.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QStringLiteral("note: ")))
+            m.note = line.mid(6);
+        else if (line == QStringLiteral("longest"))
+            longest = true;
+        else if (!line.isEmpty())
+            times.push_back(line.toDouble());
+    }
+    m.ms = longest && !times.empty() ? *std::max_element(times.begin(), times.end()) : Median(times);
+    m.peakMiB = run.peakMiB;
+    return m;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pictures
+
+struct Picture
+{
+    QString label;
+    QString path;
+    bool jpeg = true;
+};
+
+// A 24-bit bottom-up Windows bitmap, as photo software saves one.
+bool WriteBmp24(const QImage& source, const QString& path)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    const int stride = (image.width() * 3 + 3) & ~3;
+    const quint32 dataSize = quint32(stride) * quint32(image.height());
+    QByteArray bytes(54 + qsizetype(dataSize), '\0');
+    auto put16 = [&](int at, quint16 v) {
+        bytes[at] = char(v & 0xff);
+        bytes[at + 1] = char(v >> 8);
+    };
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54 + dataSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(image.width()));
+    put32(22, quint32(image.height()));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, dataSize);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* src = image.constScanLine(image.height() - 1 - y);
+        char* dst = bytes.data() + 54 + qsizetype(y) * stride;
+        for (int x = 0; x < image.width(); ++x) {
+            dst[3 * x] = char(src[3 * x + 2]);
+            dst[3 * x + 1] = char(src[3 * x + 1]);
+            dst[3 * x + 2] = char(src[3 * x]);
+        }
+    }
+    return JpegTestFiles::WriteFile(path, bytes);
+}
+
+std::vector<Picture> MakePictures(const QString& folder, bool small)
+{
+    struct Shape
+    {
+        QString name;
+        int width;
+        int height;
+        bool jpeg;
+    };
+    const std::vector<Shape> shapes = small ? std::vector<Shape>{{QStringLiteral("large.jpg"), 600, 400, true},
+                                                                 {QStringLiteral("medium.jpg"), 400, 300, true},
+                                                                 {QStringLiteral("screen.jpg"), 192, 108, true},
+                                                                 {QStringLiteral("large.bmp"), 600, 400, false}}
+                                            : std::vector<Shape>{{QStringLiteral("large.jpg"), 6000, 4000, true},
+                                                                 {QStringLiteral("medium.jpg"), 4000, 3000, true},
+                                                                 {QStringLiteral("screen.jpg"), 1920, 1080, true},
+                                                                 {QStringLiteral("large.bmp"), 6000, 4000, false}};
+    std::vector<Picture> pictures;
+    for (const Shape& shape : shapes) {
+        Picture picture;
+        picture.path = QDir(folder).filePath(shape.name);
+        picture.jpeg = shape.jpeg;
+        const double mp = double(shape.width) * shape.height / 1e6;
+        picture.label = QStringLiteral("%1 %2×%3 (%4 MP)")
+                            .arg(shape.jpeg ? QStringLiteral("JPEG q90") : QStringLiteral("BMP 24-bit"))
+                            .arg(shape.width)
+                            .arg(shape.height)
+                            .arg(mp, 0, 'f', mp < 1 ? 2 : 0);
+        const QImage photo = JpegTestFiles::SyntheticPhoto(shape.width, shape.height);
+        const bool written = shape.jpeg ? JpegTestFiles::WriteFile(picture.path, JpegTestFiles::Encode(photo, {}))
+                                        : WriteBmp24(photo, picture.path);
+        if (!written) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(picture.path));
+            std::exit(2);
+        }
+        pictures.push_back(picture);
+    }
+    return pictures;
+}
+
+QString IniText(int entries, const QString& section, const QString& picture)
+{
+    QString text = QStringLiteral("[%1]\nTop=200\nLeft=200\nWidth=640\nHeight=480\nWindowState=0\nSepar=320\n"
+                                  "Time=60\nInactiviteSec=60\nInactivity=0\nIndex=0\nActif=0\n[FileList]\n")
+                       .arg(section);
+    for (int i = 1; i <= entries; ++i)
+        text += QStringLiteral("%1=%2\n").arg(i).arg(picture);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The figures, each run inside a child process
+
+struct ChildArgs
+{
+    QString figure;
+    QString file;
+    QString work;
+    QString result;
+    int repetitions = 5;
+    bool small = false;
+};
+
+// Runs body once untimed (first-use costs: fonts, caches) and then repetitions times, timed.
+std::vector<double> Time(int repetitions, const std::function<void()>& body)
+{
+    body();
+    std::vector<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return times;
+}
+
+void RunLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::unique_ptr<EventTimingApplication> MakeApplication(int& argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<EventTimingApplication>(argc, argv);
+}
+
+// The longest event while a list of large pictures shows for the first time and is scrolled through: first a
+// quick pass to the end (a page every 30 ms), then back up a page at a time with pauses in which thumbnails
+// are made, as a user looking through the list would.
+std::vector<double> ListFigure(EventTimingApplication& app, const ChildArgs& args, QString& note)
+{
+    const QString other = QFileInfo(args.file).dir().filePath(QStringLiteral("medium.jpg"));
+    QStringList paths;
+    for (int i = 0; i < ListEntries; ++i)
+        paths << (i % 2 ? other : args.file);
+    std::vector<double> longest;
+    std::vector<double> firstDisplay;
+    int longestType = 0;
+    QString longestReceiver;
+    const int repetitions = args.small ? 1 : std::min(args.repetitions, 3);
+    for (int r = 0; r < repetitions; ++r) {
+        ImageListBox list;
+        list.resize(300, 600);
+        list.addItems(paths);
+        app.Reset();
+        QElapsedTimer shown;
+        shown.start();
+        list.show();
+        // First display: until every visible entry has its thumbnail.
+        qint64 firstMs = -1;
+        for (int i = 0; i < 400 && firstMs < 0; ++i) {
+            RunLoop(10);
+            if (!list.Delegate()->HasPendingThumbnails() && i > 0)
+                firstMs = shown.elapsed();
+        }
+        firstDisplay.push_back(double(firstMs));
+        QScrollBar* bar = list.verticalScrollBar();
+        QEventLoop loop;
+        QTimer down;
+        QObject::connect(&down, &QTimer::timeout, &loop, [&] {
+            if (bar->value() >= bar->maximum())
+                loop.quit();
+            else
+                bar->setValue(bar->value() + bar->pageStep());
+        });
+        down.start(30);
+        loop.exec();
+        down.stop();
+        for (int page = 0; page < 10; ++page) {
+            RunLoop(args.small ? 100 : 400);
+            bar->setValue(bar->value() - bar->pageStep());
+        }
+        RunLoop(500);
+        longest.push_back(app.LongestMs());
+        if (app.LongestMs() >= *std::max_element(longest.begin(), longest.end())) {
+            longestType = app.LongestEventType();
+            longestReceiver = QString::fromLatin1(app.LongestReceiver());
+        }
+    }
+    note = QStringLiteral("first display (all visible thumbnails) %1 ms; longest event: %2 to a %3")
+               .arg(Number(Median(firstDisplay), 0))
+               .arg(QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(longestType)), longestReceiver);
+    return longest;
+}
+
+int RunChild(int argc, char** argv, const ChildArgs& args)
+{
+    std::vector<double> times;
+    QString note;
+    bool longest = false;
+    volatile qint64 sink = 0; // keeps results alive so nothing is optimised away
+    std::unique_ptr<EventTimingApplication> app;
+    const QString work = args.work;
+
+    if (args.figure == QLatin1String("compose")) {
+        // The figure is composing plus encoding the file's bytes, as djpeg decodes to /dev/null; writing the
+        // file (an atomic replace that waits for the disk) is timed apart and given in the note.
+        const QString target = QDir(work).filePath(QStringLiteral("wallpaper.bmp"));
+        std::vector<double> compose;
+        std::vector<double> encode;
+        std::vector<double> save;
+        times = Time(args.repetitions, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const QImage wallpaper = WallpaperComposer::Compose(args.file, ScreenSize);
+            const qint64 composed = timer.nsecsElapsed();
+            const QByteArray bytes = BmpWriter::Encode32(wallpaper);
+            const qint64 encoded = timer.nsecsElapsed();
+            sink = sink + bytes.size();
+            compose.push_back(double(composed) / 1e6);
+            encode.push_back(double(encoded - composed) / 1e6);
+        });
+        const QImage wallpaper = WallpaperComposer::Compose(args.file, ScreenSize);
+        if (wallpaper.isNull())
+            return 3;
+        save = Time(args.repetitions, [&] { BmpWriter::SaveToFile(wallpaper, target); });
+        note = QStringLiteral("Compose %1 ms + Encode32 %2 ms; SaveToFile %3 ms apart (atomic replace, synced)")
+                   .arg(Number(Median(compose)), Number(Median(encode)), Number(Median(save)));
+    } else if (args.figure == QLatin1String("thumbnail")) {
+        times = Time(args.repetitions, [&] {
+            Bitmap thumbnail;
+            MakeThumbnail(args.file, thumbnail, ThumbnailSide);
+            sink = sink + thumbnail.Width();
+        });
+    } else if (args.figure == QLatin1String("idle")) {
+        times = {0.0};
+    } else if (args.figure == QLatin1String("qt")) {
+        app = MakeApplication(argc, argv);
+        times = {0.0};
+    } else if (args.figure == QLatin1String("diapo")) {
+        app = MakeApplication(argc, argv);
+        TDiapo diapo;
+        diapo.resize(ScreenSize);
+        diapo.show();
+        RunLoop(50);
+        times = Time(args.repetitions, [&] { diapo.SetFilename(args.file); });
+        if (diapo.Filename().isEmpty())
+            return 3;
+    } else if (args.figure == QLatin1String("vignette")) {
+        app = MakeApplication(argc, argv);
+        TVignette vignette;
+        vignette.resize(VignetteSize);
+        times = Time(args.repetitions, [&] {
+            vignette.SetFilename(args.file);
+            sink = sink + vignette.Render().width();
+        });
+        if (vignette.Filename().isEmpty())
+            return 3;
+    } else if (args.figure == QLatin1String("ini-load") || args.figure == QLatin1String("ini-save")) {
+        const QString path = QDir(work).filePath(QStringLiteral("list.ini"));
+        JpegTestFiles::WriteFile(path, IniText(10000, QStringLiteral("Wall"), args.file).toUtf8());
+        if (args.figure == QLatin1String("ini-load")) {
+            times = Time(args.repetitions, [&] {
+                const IniFile ini(path);
+                const auto values = ini.ReadSectionValues(QStringLiteral("FileList"));
+                sink = sink + values.size() + ini.ReadInteger(QStringLiteral("Wall"), QStringLiteral("Index"), 0);
+            });
+        } else {
+            times = Time(args.repetitions, [&] {
+                IniFile ini(path);
+                ini.EraseSection(QStringLiteral("FileList"));
+                for (int i = 1; i <= 10000; ++i)
+                    ini.WriteString(QStringLiteral("FileList"), QString::number(i), args.file);
+                ini.UpdateFile();
+            });
+        }
+    } else if (args.figure == QLatin1String("form-load") || args.figure == QLatin1String("form-save")) {
+        app = MakeApplication(argc, argv);
+        FakeClock clock;
+        FakePrompts prompts;
+        AppContext context;
+        context.exePath = QDir(work).filePath(QStringLiteral("Wall"));
+        context.clock = &clock;
+        context.prompts = &prompts;
+        JpegTestFiles::WriteFile(QDir(work).filePath(QStringLiteral("Wall.ini")),
+                                 IniText(10000, QStringLiteral("Wall"), args.file).toUtf8());
+        TForm1 form(context);
+        if (args.figure == QLatin1String("form-load"))
+            times = Time(args.repetitions, [&] { form.LoadSettings(); });
+        else
+            times = Time(args.repetitions, [&] { form.SaveSettings(); });
+        if (form.ListBox1->count() != 10000)
+            return 3;
+    } else if (args.figure == QLatin1String("list")) {
+        app = MakeApplication(argc, argv);
+        times = ListFigure(*app, args, note);
+        longest = true;
+    } else {
+        std::fprintf(stderr, "unknown figure %s\n", qPrintable(args.figure));
+        return 2;
+    }
+
+    QFile out(args.result);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 2;
+    for (double t : times)
+        out.write(QByteArray::number(t, 'f', 3) + '\n');
+    if (longest)
+        out.write("longest\n");
+    if (!note.isEmpty())
+        out.write("note: " + note.toUtf8() + '\n');
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The tray at rest: the real program under Xvfb with a tray, 256 entries and rotation on.
+
+struct TrayFigure
+{
+    double rssMiB = NaN;
+    double hwmMiB = NaN;
+    QString note;
+};
+
+double StatusMiB(const QByteArray& status, const char* key)
+{
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith(key)) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 2)
+                return parts[1].toDouble() / 1024.0;
+        }
+    }
+    return NaN;
+}
+
+TrayFigure MeasureTray(const QString& picture, int restSeconds)
+{
+    TrayFigure figure;
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
+        figure.note = QStringLiteral("skipped: Xvfb or trayer missing");
+        return figure;
+    }
+    XvfbServer server(QStringLiteral("1920x1080x24"));
+    if (!server.start()) {
+        figure.note = QStringLiteral("skipped: Xvfb did not start");
+        return figure;
+    }
+    TrayHost tray(server.environment());
+    tray.start();
+    E2eProgram program(server.environment());
+    program.install(QStringLiteral("Wall"));
+    QString text = IniText(TrayEntries, QStringLiteral("Wall"), picture);
+    text.replace(QStringLiteral("Actif=0"), QStringLiteral("Actif=1"));
+    JpegTestFiles::WriteFile(program.path(QStringLiteral("Wall.ini")), text.toUtf8());
+    QProcess* process = program.start(QStringLiteral("Wall"));
+    if (process->state() != QProcess::Running) {
+        figure.note = QStringLiteral("skipped: the program did not start");
+        return figure;
+    }
+    const qint64 pid = process->processId();
+    QThread::sleep(unsigned(restSeconds));
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (process->state() == QProcess::Running && status.open(QIODevice::ReadOnly)) {
+        const QByteArray data = status.readAll();
+        figure.rssMiB = StatusMiB(data, "VmRSS:");
+        figure.hwmMiB = StatusMiB(data, "VmHWM:");
+        figure.note =
+            QStringLiteral("VmRSS after %1 s; peak (VmHWM) %2 MiB").arg(restSeconds).arg(Number(figure.hwmMiB));
+    } else {
+        figure.note = QStringLiteral("the program ended before it was measured");
+    }
+    process->terminate();
+    if (!process->waitForFinished(5000))
+        process->kill();
+    process->waitForFinished(2000);
+    return figure;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The table
+
+struct Row
+{
+    QString figure;
+    QString picture;
+    Measure ours;
+    Measure djpeg;
+    QString target;
+    std::optional<bool> met;
+};
+
+QString Ratio(const Row& row)
+{
+    if (std::isnan(row.ours.ms) || std::isnan(row.djpeg.ms) || row.djpeg.ms <= 0)
+        return QStringLiteral("—");
+    return QString::number(row.ours.ms / row.djpeg.ms, 'f', 2);
+}
+
+void PrintTable(const std::vector<Row>& rows)
+{
+    std::printf("| figure | picture | our median ms | djpeg median ms | ratio | our peak MiB | djpeg peak MiB | "
+                "target | met |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|---|---|\n");
+    for (const Row& row : rows) {
+        const QString met = row.met ? (*row.met ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("—");
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(row.figure), qPrintable(row.picture),
+                    qPrintable(Number(row.ours.ms)), qPrintable(Number(row.djpeg.ms)), qPrintable(Ratio(row)),
+                    qPrintable(Number(row.ours.peakMiB)), qPrintable(Number(row.djpeg.peakMiB)), qPrintable(row.target),
+                    qPrintable(met));
+    }
+    bool anyNote = false;
+    for (const Row& row : rows) {
+        if (row.ours.note.isEmpty())
+            continue;
+        if (!anyNote)
+            std::printf("\nNotes:\n");
+        anyNote = true;
+        std::printf("- %s, %s: %s\n", qPrintable(row.figure), qPrintable(row.picture), qPrintable(row.ours.note));
+    }
+    if (g_traceRefused)
+        std::printf("\nTracing was refused: some peaks are ru_maxrss, which also counts this program's own memory.\n");
+    std::fflush(stdout);
+}
+
+struct Options
+{
+    bool small = false;
+    bool tray = true;
+    int repetitions = 5;
+};
+
+int RunParent(int argc, char** argv, const Options& options)
+{
+    QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 2;
+    }
+    std::fprintf(stderr, "Making the pictures in %s...\n", qPrintable(dir.path()));
+    const std::vector<Picture> pictures = MakePictures(dir.path(), options.small);
+    const bool haveDjpeg = !QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty();
+    if (!haveDjpeg)
+        std::fprintf(stderr, "djpeg not found (package libjpeg-turbo-progs): its columns stay empty\n");
+    const int reps = options.repetitions;
+
+    // djpeg on every JPEG, full and at 1/8.
+    std::vector<Measure> djpegFull(pictures.size());
+    std::vector<Measure> djpegEighth(pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (!pictures[i].jpeg || !haveDjpeg)
+            continue;
+        std::fprintf(stderr, "djpeg %s...\n", qPrintable(pictures[i].label));
+        djpegFull[i] = Djpeg(pictures[i].path, false, reps);
+        djpegEighth[i] = Djpeg(pictures[i].path, true, reps);
+    }
+
+    std::vector<Row> rows;
+    const Picture& largest = pictures.front();
+    auto ours = [&](const QString& figure, const Picture& picture) {
+        std::fprintf(stderr, "%s %s...\n", qPrintable(figure), qPrintable(picture.label));
+        return Figure(self, dir.path(), figure, picture.path, reps, options.small);
+    };
+    auto within = [](const Measure& ours, const Measure& theirs, double factor) -> std::optional<bool> {
+        if (std::isnan(ours.ms) || std::isnan(theirs.ms))
+            return std::nullopt;
+        return ours.ms <= factor * theirs.ms;
+    };
+
+    // (1) and (2): against djpeg's full decode; the 24 MP JPEG also within 48 MiB.
+    for (const auto& [figure, name] : {std::pair{QStringLiteral("compose"), QStringLiteral("(1) wallpaper")},
+                                       std::pair{QStringLiteral("diapo"), QStringLiteral("(2) slide panel")}}) {
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            Row row{name, pictures[i].label, ours(figure, pictures[i]), djpegFull[i], QStringLiteral("—"), {}};
+            if (pictures[i].jpeg) {
+                row.target = QStringLiteral("≤ 0.8× djpeg");
+                row.met = within(row.ours, row.djpeg, 0.8);
+                if (i == 0) {
+                    row.target += QStringLiteral(", peak < 48 MiB");
+                    if (row.met)
+                        row.met = *row.met && row.ours.peakMiB < 48;
+                }
+            }
+            rows.push_back(row);
+        }
+    }
+    // (3) against djpeg -scale 1/8.
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        Row row{QStringLiteral("(3) thumbnail"),
+                pictures[i].label,
+                ours(QStringLiteral("thumbnail"), pictures[i]),
+                djpegEighth[i],
+                QStringLiteral("—"),
+                {}};
+        if (pictures[i].jpeg) {
+            row.target = QStringLiteral("≤ 1.5× djpeg 1/8");
+            row.met = within(row.ours, row.djpeg, 1.5);
+        }
+        rows.push_back(row);
+    }
+    // (4) no target; shown against djpeg's full decode for scale.
+    for (size_t i = 0; i < pictures.size(); ++i)
+        rows.push_back({QStringLiteral("(4) preview"),
+                        pictures[i].label,
+                        ours(QStringLiteral("vignette"), pictures[i]),
+                        djpegFull[i],
+                        QStringLiteral("—"),
+                        {}});
+    // (5) 10 000 entries, the list pointing at the screen-size JPEG.
+    const Picture& screen = pictures[2];
+    for (const auto& [figure, name] : {std::pair{QStringLiteral("ini-load"), QStringLiteral("(5) IniFile read")},
+                                       std::pair{QStringLiteral("ini-save"), QStringLiteral("(5) IniFile rewrite")},
+                                       std::pair{QStringLiteral("form-load"), QStringLiteral("(5) LoadSettings")},
+                                       std::pair{QStringLiteral("form-save"), QStringLiteral("(5) SaveSettings")}}) {
+        Row row{name, QStringLiteral("10 000 entries"), ours(figure, screen), {}, QStringLiteral("< 50 ms"), {}};
+        if (!std::isnan(row.ours.ms))
+            row.met = row.ours.ms < 50;
+        rows.push_back(row);
+    }
+    // (6) longest event, shown in the time column.
+    {
+        Row row{QStringLiteral("(6) list longest event"),
+                QStringLiteral("%1 entries, %2 and %3").arg(ListEntries).arg(largest.label, pictures[1].label),
+                ours(QStringLiteral("list"), largest),
+                {},
+                QStringLiteral("no event > 50 ms"),
+                {}};
+        if (!std::isnan(row.ours.ms))
+            row.met = row.ours.ms <= 50;
+        rows.push_back(row);
+    }
+    // Reference points: this program doing nothing (its libraries alone), a bare offscreen Qt application, and
+    // djpeg's start-up.
+    rows.push_back({QStringLiteral("reference: bench process, idle"),
+                    QStringLiteral("—"),
+                    ours(QStringLiteral("idle"), screen),
+                    {},
+                    QStringLiteral("—"),
+                    {}});
+    rows.back().ours.ms = NaN;
+    rows.push_back({QStringLiteral("reference: offscreen QApplication"),
+                    QStringLiteral("—"),
+                    ours(QStringLiteral("qt"), screen),
+                    {},
+                    QStringLiteral("—"),
+                    {}});
+    rows.back().ours.ms = NaN;
+    if (haveDjpeg) {
+        const QString tiny = QDir(dir.path()).filePath(QStringLiteral("tiny.jpg"));
+        JpegTestFiles::WriteFile(tiny, JpegTestFiles::SyntheticJpeg(16, 16));
+        rows.push_back({QStringLiteral("reference: djpeg start-up"),
+                        QStringLiteral("JPEG 16×16"),
+                        {},
+                        Djpeg(tiny, false, reps),
+                        QStringLiteral("—"),
+                        {}});
+    }
+    if (options.tray) {
+        std::fprintf(stderr, "tray at rest (10 s)...\n");
+        const TrayFigure tray = MeasureTray(largest.path, 10);
+        Row row{QStringLiteral("tray at rest, rotation on"),
+                QStringLiteral("%1 entries of %2").arg(TrayEntries).arg(largest.label),
+                {},
+                {},
+                QStringLiteral("RSS < 80 MiB"),
+                {}};
+        row.ours.peakMiB = tray.rssMiB;
+        row.ours.note = tray.note;
+        if (!std::isnan(tray.rssMiB))
+            row.met = tray.rssMiB < 80;
+        rows.push_back(row);
+    }
+    PrintTable(rows);
+    return 0;
+}
+
+void Usage()
+{
+    std::fprintf(stderr, "usage: quorvelle_bench [--small] [--reps N] [--no-tray] [--tray]\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    ChildArgs child;
+    bool trayGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if (arg == QLatin1String("--small")) {
+            options.small = true;
+            child.small = true;
+        } else if (arg == QLatin1String("--no-tray")) {
+            options.tray = false;
+            trayGiven = true;
+        } else if (arg == QLatin1String("--tray")) {
+            options.tray = true;
+            trayGiven = true;
+        } else if (arg == QLatin1String("--reps") && hasValue) {
+            options.repetitions = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+            child.repetitions = options.repetitions;
+        } else if (arg == QLatin1String("--figure") && hasValue) {
+            child.figure = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QLatin1String("--file") && hasValue) {
+            child.file = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QLatin1String("--work") && hasValue) {
+            child.work = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == QLatin1String("--result") && hasValue) {
+            child.result = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    if (!child.figure.isEmpty())
+        return RunChild(argc, argv, child);
+    // The quick run (CI) leaves out the tray, which needs ten seconds of rest, unless asked for.
+    if (options.small && !trayGiven)
+        options.tray = false;
+    if (options.small && options.repetitions == 5)
+        options.repetitions = 3;
+    return RunParent(argc, argv, options);
+}
