@@ -127,6 +127,18 @@ private Q_SLOTS:
         QCOMPARE(target.Image().pixel(4, 3), qRgb(1, 2, 3));
     }
 
+    void picturesAboveThePixelLimitAreRefused()
+    {
+        // The preview and the thumbnails hold whole pictures: above the decoder's limit a picture is treated as
+        // unreadable, and the target keeps what it had.
+        QByteArray huge = JpegTestFiles::SyntheticJpeg(64, 48);
+        QVERIFY(JpegTestFiles::SetFrameSize(huge, 65500, 65500));
+        Bitmap target = previous();
+        QVERIFY(!LoadImageToBitmap(write(QStringLiteral("huge.jpg"), huge), target));
+        QCOMPARE(target.Width(), 3);
+        QCOMPARE(target.Format(), PixelFormat::Bits8);
+    }
+
     void damagedDataResizesTheTarget()
     {
         // A progressive file whose scan cannot be decoded: the header was read, the data fails.
