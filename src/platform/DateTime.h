@@ -10,6 +10,15 @@ namespace DateTime {
 inline constexpr double MsPerDay = 86400000.0;
 
 TDateTime FromQDateTime(const QDateTime& local);
+
+// A value as its calendar day and its time of day in whole milliseconds (rounded half to even). Values that are
+// not finite or lie beyond 2^63 milliseconds read as the zero date.
+struct Parts
+{
+    QDate date;
+    int msOfDay = 0;
+};
+Parts Split(TDateTime value);
 QDateTime ToQDateTime(TDateTime value);
 
 } // namespace DateTime

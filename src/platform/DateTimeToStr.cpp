@@ -53,17 +53,9 @@ QString LongTimeFormat(const QLocale& locale)
 
 QString DateTimeToStr(TDateTime value)
 {
-    constexpr qint64 MsPerDay = 86400000;
-    const long double scaled = static_cast<long double>(value) * 86400000.0L;
-    qint64 total = 0;
-    // Strictly inside +-2^63 so that the magnitude below fits.
-    if (std::isfinite(scaled) && std::fabs(scaled) < std::ldexp(1.0L, 63))
-        total = static_cast<qint64>(std::nearbyint(scaled));
-    const quint64 magnitude = total < 0 ? 0 - quint64(total) : quint64(total);
-    const qint64 days = qint64(magnitude / MsPerDay);
-    const qint64 timeOfDay = qint64(magnitude % MsPerDay);
-    const QDate date = QDate(1899, 12, 30).addDays(total < 0 ? -days : days);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int(timeOfDay));
+    const DateTime::Parts parts = DateTime::Split(value);
+    const QDate date = parts.date;
+    const QTime time = QTime::fromMSecsSinceStartOfDay(parts.msOfDay);
 
     const QLocale locale;
     QString text = locale.toString(date, DateTimeToStrDetail::ShortDateFormat(locale));

@@ -28,18 +28,11 @@ struct Decoded
 
 Decoded Decode(TDateTime value)
 {
-    constexpr qint64 MsPerDay = 86400000;
-    const long double scaled = static_cast<long double>(value) * 86400000.0L;
-    qint64 total = 0;
-    // Strictly inside +-2^63 so that the magnitude below fits.
-    if (std::isfinite(scaled) && std::fabs(scaled) < std::ldexp(1.0L, 63))
-        total = static_cast<qint64>(std::nearbyint(scaled));
-    const quint64 magnitude = total < 0 ? 0 - quint64(total) : quint64(total);
-    const qint64 days = qint64(magnitude / MsPerDay);
-    const qint64 timeOfDay = qint64(magnitude % MsPerDay);
+    const DateTime::Parts parts = DateTime::Split(value);
+    const qint64 timeOfDay = parts.msOfDay;
 
     Decoded d;
-    d.date = QDate(1899, 12, 30).addDays(total < 0 ? -days : days);
+    d.date = parts.date;
     d.hour = int(timeOfDay / 3600000);
     d.minute = int(timeOfDay / 60000 % 60);
     d.second = int(timeOfDay / 1000 % 60);
