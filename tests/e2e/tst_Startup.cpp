@@ -75,7 +75,21 @@ private Q_SLOTS:
         program.install(QStringLiteral("Wall"));
         program.start(QStringLiteral("Wall"));
         QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Quorvelle$")).size(), 1, 15000);
+        // A tray that appears later receives the icon: a small window of the program's class embedded in it.
         QVERIFY(m_tray->start());
+        const auto iconEmbedded = [&] {
+            const QStringList ids = program.tool(QStringLiteral("xdotool"),
+                                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--class"), QStringLiteral("^Wall!$")})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& id : ids) {
+                if (program.tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id})
+                        .contains(QStringLiteral("Geometry: 22x22")))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(iconEmbedded(), 15000);
     }
 
     void twoNamesSideBySide()
