@@ -129,7 +129,6 @@ void TForm1::CreateControls()
     connect(Timer1, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { Timer1Timer(); }); });
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
-    Timer2->setSingleShot(false);
 
     CreateTrayMenu();
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
