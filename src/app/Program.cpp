@@ -10,9 +10,9 @@
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
 #include "platform/Paths.h"
+#include "platform/ScreenSaverRequestSources.h"
 #include "platform/SingleInstance.h"
 #include "platform/WallpaperInstallers.h"
-#include "platform/linux/X11ScreenSaverWatcher.h"
 #include "viewer/Unit2.h"
 
 #include <QProcessEnvironment>
@@ -66,10 +66,10 @@ int RunProgram(int argc, char* argv[])
     // added if a tray appears later.
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         form1->show();
-    X11ScreenSaverWatcher screenSaver;
-    QObject::connect(&screenSaver, &X11ScreenSaverWatcher::screenSaverRequested, form1.get(),
+    const std::unique_ptr<ScreenSaverRequestSource> screenSaver = CreateScreenSaverRequestSource();
+    QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, form1.get(),
                      &TForm1::ScreenSaverRequest);
-    screenSaver.start();
+    screenSaver->start();
 
     const int result = app.exec();
     // The main window goes first, as its destruction releases what the others may still show.

@@ -60,6 +60,7 @@ ImageListItem* ImageListBox::Entry(int row) const
 
 void ImageListBox::FreeThumbnails()
 {
+    m_delegate->CancelPending();
     for (int row = 0; row < count(); ++row) {
         if (ImageListItem* entry = Entry(row))
             entry->FreeThumbnail();

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // Text drawn opaquely on the canvas's brush, its top-left corner at (x, y).
@@ -31,6 +33,20 @@ ImageListDelegate::ImageListDelegate(ImageListBox* list)
     connect(m_timer, &QTimer::timeout, this, &ImageListDelegate::MakeNextThumbnail);
     // Each scroll step puts the next thumbnail off, so that a decode never holds up a scroll in progress.
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_timer->start(m_scrollPause); });
+    m_worker.setMaxThreadCount(1);
+    // The worker thread ends soon after its last thumbnail rather than idling for the program's lifetime.
+    m_worker.setExpiryTimeout(2000);
+}
+
+ImageListDelegate::~ImageListDelegate()
+{
+    m_inProgress = 0;
+    m_worker.waitForDone();
+}
+
+void ImageListDelegate::CancelPending()
+{
+    m_inProgress = 0;
 }
 
 void ImageListDelegate::SetThumbnailMaker(ThumbnailMaker maker)
@@ -133,24 +149,47 @@ int ImageListDelegate::NextWantedRow() const
 
 bool ImageListDelegate::HasPendingThumbnails() const
 {
-    return NextWantedRow() >= 0;
+    return m_inProgress != 0 || NextWantedRow() >= 0;
 }
 
 void ImageListDelegate::MakeNextThumbnail()
 {
+    if (m_inProgress != 0)
+        return;
     const int row = NextWantedRow();
     if (row < 0)
         return;
-    ImageListItem* entry = m_list->Entry(row);
-    const int h = m_list->visualRect(m_list->model()->index(row, 0)).height();
-    // The list gives the new thumbnail the size of the box: a file that cannot be loaded shows the broken
-    // marker there instead of nothing.
-    auto thumbnail = std::make_unique<Bitmap>();
-    thumbnail->SetSize(h - 4, h - 4);
-    m_maker(entry->text(), *thumbnail, h - 4);
-    entry->SetThumbnail(std::move(thumbnail));
-    entry->SetThumbnailWanted(false);
-    m_list->update(m_list->model()->index(row, 0));
-    if (NextWantedRow() >= 0)
+    const ImageListItem* entry = m_list->Entry(row);
+    const int side = m_list->visualRect(m_list->model()->index(row, 0)).height() - 4;
+    const quint64 serial = entry->Serial();
+    const quint64 job = ++m_lastJob;
+    m_inProgress = job;
+    m_worker.start([this, job, serial, path = entry->text(), side, maker = m_maker] {
+        // The list gives the new thumbnail the size of the box: a file that cannot be loaded shows the broken
+        // marker there instead of nothing.
+        auto thumbnail = std::make_shared<Bitmap>();
+        thumbnail->SetSize(side, side);
+        maker(path, *thumbnail, side);
+        QMetaObject::invokeMethod(
+            this, [this, job, serial, thumbnail] { ThumbnailMade(job, serial, *thumbnail); }, Qt::QueuedConnection);
+    });
+}
+
+void ImageListDelegate::ThumbnailMade(quint64 job, quint64 serial, const Bitmap& thumbnail)
+{
+    // A result of a cancelled job is dropped; its entry, if still wanted, is sent again.
+    if (job == m_inProgress) {
+        m_inProgress = 0;
+        for (int row = 0; row < m_list->count(); ++row) {
+            ImageListItem* entry = m_list->Entry(row);
+            if (!entry || entry->Serial() != serial)
+                continue;
+            entry->SetThumbnail(std::make_unique<Bitmap>(thumbnail));
+            entry->SetThumbnailWanted(false);
+            m_list->update(m_list->model()->index(row, 0));
+            break;
+        }
+    }
+    if (m_inProgress == 0 && !m_timer->isActive() && NextWantedRow() >= 0)
         m_timer->start(0);
 }

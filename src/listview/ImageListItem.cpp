@@ -2,9 +2,11 @@
 
 namespace {
 int g_liveThumbnails = 0;
+// Entries are only made on the user-interface thread.
+quint64 g_lastSerial = 0;
 } // namespace
 
-ImageListItem::ImageListItem(const QString& path) : QListWidgetItem(path, nullptr, Type)
+ImageListItem::ImageListItem(const QString& path) : QListWidgetItem(path, nullptr, Type), m_serial(++g_lastSerial)
 {}
 
 ImageListItem::~ImageListItem()

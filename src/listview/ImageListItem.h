@@ -36,7 +36,11 @@ public:
     // Thumbnails held by all entries right now; lets the owners check that every one is freed.
     static int LiveThumbnails();
 
+    // A number given to no other entry of this run: finds the entry again after it may have moved or gone.
+    quint64 Serial() const { return m_serial; }
+
 private:
+    quint64 m_serial;
     std::unique_ptr<Bitmap> m_thumbnail;
     bool m_thumbnailWanted = false;
 };

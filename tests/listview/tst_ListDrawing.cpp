@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -72,7 +75,7 @@ struct ShownList
         list.show();
         return QTest::qWaitForWindowExposed(&list);
     }
-    // Draws what is visible and lets the queued thumbnails be made; false if they never are.
+    // Draws what is visible and waits for the queued thumbnails; false if they never come.
     bool display()
     {
         list.viewport()->repaint();
@@ -80,9 +83,7 @@ struct ShownList
     }
     bool settle()
     {
-        for (int turn = 0; turn < 1000 && list.Delegate()->HasPendingThumbnails(); ++turn)
-            QCoreApplication::processEvents();
-        return !list.Delegate()->HasPendingThumbnails();
+        return QTest::qWaitFor([this] { return !list.Delegate()->HasPendingThumbnails(); }, 20000);
     }
     QImage shot() { return list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     int totalCalls() const
@@ -522,6 +523,98 @@ private Q_SLOTS:
         QCOMPARE(shown.totalCalls(), 12);
     }
 
+    // The thumbnail is made off the user-interface thread, which keeps drawing meanwhile; a result whose entry
+    // was deleted or whose thumbnails were freed in the meantime is dropped.
+    void thumbnailsAreMadeOnAWorker_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("entry deleted") << QStringLiteral("delete");
+        QTest::newRow("entry moved") << QStringLiteral("move");
+        QTest::newRow("thumbnails freed") << QStringLiteral("free");
+    }
+    void thumbnailsAreMadeOnAWorker()
+    {
+        QFETCH(QString, meanwhile);
+        const QString first = WriteBmp(QStringLiteral("worker0.bmp"), 40, 40);
+        const QString second = WriteBmp(QStringLiteral("worker1.bmp"), 40, 20);
+        ShownList shown(181, 3);
+        QSemaphore started;
+        QSemaphore release;
+        QList<Qt::HANDLE> threads;
+        shown.list.Delegate()->SetThumbnailMaker([&](const QString& file, Bitmap& thumbnail, int size) {
+            threads.append(QThread::currentThreadId());
+            started.release();
+            release.acquire();
+            MakeThumbnail(file, thumbnail, size);
+        });
+        shown.list.addItems({first, second});
+        const int before = ImageListItem::LiveThumbnails();
+        QVERIFY(shown.show());
+        shown.list.viewport()->repaint();
+        QVERIFY(QTest::qWaitFor([&] { return started.available() == 1; }, 20000));
+
+        // The first thumbnail is held on the worker: the list still paints, and both entries still wait.
+        QVERIFY(shown.list.Delegate()->HasPendingThumbnails());
+        shown.list.viewport()->repaint();
+        QCOMPARE(shown.rowsWithThumbnails(), QList<int>());
+        if (meanwhile == QLatin1String("delete"))
+            delete shown.list.takeItem(0);
+        else if (meanwhile == QLatin1String("move"))
+            shown.list.insertItem(1, shown.list.takeItem(0));
+        else if (meanwhile == QLatin1String("free"))
+            shown.list.FreeThumbnails();
+        release.release(10);
+        QVERIFY(shown.settle());
+        shown.list.viewport()->repaint();
+        QVERIFY(shown.settle());
+
+        for (Qt::HANDLE thread : threads)
+            QVERIFY(thread != QThread::currentThreadId());
+        QHash<QString, bool> made;
+        for (int row = 0; row < shown.list.count(); ++row)
+            made[shown.list.item(row)->text()] = shown.list.Entry(row)->HasThumbnail();
+        if (meanwhile == QLatin1String("delete")) {
+            QCOMPARE(made, (QHash<QString, bool>{{second, true}}));
+            QCOMPARE(threads.size(), 2);
+        } else if (meanwhile == QLatin1String("free")) {
+            // The freed entry asks again when it is drawn next, and gets its thumbnail then.
+            QCOMPARE(made, (QHash<QString, bool>{{first, true}, {second, true}}));
+            QCOMPARE(threads.size(), 3);
+        } else {
+            QCOMPARE(made, (QHash<QString, bool>{{first, true}, {second, true}}));
+            QCOMPARE(threads.size(), 2);
+            const int row = shown.list.item(0)->text() == first ? 0 : 1;
+            QCOMPARE(QSize(shown.list.Entry(row)->Thumbnail()->Width(), shown.list.Entry(row)->Thumbnail()->Height()),
+                     QSize(56, 56));
+        }
+        QCOMPARE(ImageListItem::LiveThumbnails(), before + int(std::count(made.cbegin(), made.cend(), true)));
+    }
+
+    // Destroying the list while a thumbnail is being made waits for it and gives it to no one.
+    void listDestroyedWhileMaking()
+    {
+        const QString path = WriteBmp(QStringLiteral("late.bmp"), 40, 40);
+        const int before = ImageListItem::LiveThumbnails();
+        QSemaphore started;
+        QSemaphore release;
+        {
+            ShownList shown(181, 1);
+            shown.list.Delegate()->SetThumbnailMaker([&](const QString& file, Bitmap& thumbnail, int size) {
+                started.release();
+                release.acquire();
+                MakeThumbnail(file, thumbnail, size);
+            });
+            shown.list.addItem(path);
+            QVERIFY(shown.show());
+            shown.list.viewport()->repaint();
+            QVERIFY(QTest::qWaitFor([&] { return started.available() == 1; }, 20000));
+            release.release();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+    }
+
     // Moving, deleting and re-selecting entries through the main window's list editing.
     void thumbnailsStayWithTheirEntries()
     {
@@ -550,8 +643,7 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             list->scrollToItem(list->item(0), QAbstractItemView::PositionAtTop);
             list->viewport()->repaint();
-            for (int turn = 0; turn < 1000 && list->Delegate()->HasPendingThumbnails(); ++turn)
-                QCoreApplication::processEvents();
+            QVERIFY(QTest::qWaitFor([list] { return !list->Delegate()->HasPendingThumbnails(); }, 20000));
             const int made = int(calls.size());
             QVERIFY(made >= 3);
             QCOMPARE(ImageListItem::LiveThumbnails(), before + made);
@@ -564,8 +656,7 @@ private Q_SLOTS:
             QCOMPARE(list->item(2)->text(), movedPath);
             QCOMPARE(list->Entry(2)->Thumbnail(), moved);
             list->viewport()->repaint();
-            for (int turn = 0; turn < 1000 && list->Delegate()->HasPendingThumbnails(); ++turn)
-                QCoreApplication::processEvents();
+            QVERIFY(QTest::qWaitFor([list] { return !list->Delegate()->HasPendingThumbnails(); }, 20000));
             QCOMPARE(calls.value(movedPath), 1);
 
             // Changing the selection mode keeps every thumbnail.

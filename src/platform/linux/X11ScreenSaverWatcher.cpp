@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-X11ScreenSaverWatcher::X11ScreenSaverWatcher(QObject* parent) : QObject(parent)
+X11ScreenSaverWatcher::X11ScreenSaverWatcher(QObject* parent) : ScreenSaverRequestSource(parent)
 {}
 
 X11ScreenSaverWatcher::~X11ScreenSaverWatcher()

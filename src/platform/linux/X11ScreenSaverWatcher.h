@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/ScreenSaverRequestSource.h"
+
 #include <QAbstractNativeEventFilter>
-#include <QObject>
 
 #include <cstdint>
 
@@ -11,7 +12,7 @@ struct xcb_connection_t;
 // server's screen saver turns on while one of our windows is active, the saver is reset at once (so it does
 // not run) and screenSaverRequested() is emitted. When another program is in front the saver is left alone.
 // Listens through the MIT-SCREEN-SAVER extension on Qt's own XCB connection.
-class X11ScreenSaverWatcher : public QObject, public QAbstractNativeEventFilter
+class X11ScreenSaverWatcher : public ScreenSaverRequestSource, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
@@ -29,9 +30,9 @@ public:
     ~X11ScreenSaverWatcher() override;
 
     // Selects the notifications on every root window. False without X11 or without the extension.
-    bool start();
-    void stop();
-    bool isActive() const { return m_active; }
+    bool start() override;
+    void stop() override;
+    bool isActive() const override { return m_active; }
 
     // One notification; true when the saver must be reset and the request emitted. The "off" that follows
     // our own reset is recognised as such and changes nothing.
@@ -40,9 +41,6 @@ public:
     bool ResetPending() const { return m_resetPending; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-Q_SIGNALS:
-    void screenSaverRequested();
 
 private:
     bool selectNotify(std::uint32_t mask);
