@@ -661,6 +661,10 @@ struct Options
     bool small = false;
     bool tray = true;
     int repetitions = 5;
+    // Figure groups to run (compose, diapo, thumbnail, vignette, settings, list, reference, tray); empty: all.
+    QStringList only;
+
+    bool Runs(const QString& group) const { return only.isEmpty() || only.contains(group); }
 };
 
 int RunParent(int argc, char** argv, const Options& options)
@@ -705,6 +709,8 @@ int RunParent(int argc, char** argv, const Options& options)
     // (1) and (2): against djpeg's full decode; the 24 MP JPEG also within 48 MiB.
     for (const auto& [figure, name] : {std::pair{QStringLiteral("compose"), QStringLiteral("(1) wallpaper")},
                                        std::pair{QStringLiteral("diapo"), QStringLiteral("(2) slide panel")}}) {
+        if (!options.Runs(figure))
+            continue;
         for (size_t i = 0; i < pictures.size(); ++i) {
             Row row{name, pictures[i].label, ours(figure, pictures[i]), djpegFull[i], QStringLiteral("—"), {}};
             if (pictures[i].jpeg) {
@@ -720,7 +726,7 @@ int RunParent(int argc, char** argv, const Options& options)
         }
     }
     // (3) against djpeg -scale 1/8.
-    for (size_t i = 0; i < pictures.size(); ++i) {
+    for (size_t i = 0; i < pictures.size() && options.Runs(QStringLiteral("thumbnail")); ++i) {
         Row row{QStringLiteral("(3) thumbnail"),
                 pictures[i].label,
                 ours(QStringLiteral("thumbnail"), pictures[i]),
@@ -734,7 +740,7 @@ int RunParent(int argc, char** argv, const Options& options)
         rows.push_back(row);
     }
     // (4) no target; shown against djpeg's full decode for scale.
-    for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t i = 0; i < pictures.size() && options.Runs(QStringLiteral("vignette")); ++i)
         rows.push_back({QStringLiteral("(4) preview"),
                         pictures[i].label,
                         ours(QStringLiteral("vignette"), pictures[i]),
@@ -747,13 +753,15 @@ int RunParent(int argc, char** argv, const Options& options)
                                        std::pair{QStringLiteral("ini-save"), QStringLiteral("(5) IniFile rewrite")},
                                        std::pair{QStringLiteral("form-load"), QStringLiteral("(5) LoadSettings")},
                                        std::pair{QStringLiteral("form-save"), QStringLiteral("(5) SaveSettings")}}) {
+        if (!options.Runs(QStringLiteral("settings")))
+            break;
         Row row{name, QStringLiteral("10 000 entries"), ours(figure, screen), {}, QStringLiteral("< 50 ms"), {}};
         if (!std::isnan(row.ours.ms))
             row.met = row.ours.ms < 50;
         rows.push_back(row);
     }
     // (6) longest event, shown in the time column.
-    {
+    if (options.Runs(QStringLiteral("list"))) {
         Row row{QStringLiteral("(6) list longest event"),
                 QStringLiteral("%1 entries, %2 and %3").arg(ListEntries).arg(largest.label, pictures[1].label),
                 ours(QStringLiteral("list"), largest),
@@ -766,31 +774,33 @@ int RunParent(int argc, char** argv, const Options& options)
     }
     // Reference points: this program doing nothing (its libraries alone), a bare offscreen Qt application, and
     // djpeg's start-up.
-    rows.push_back({QStringLiteral("reference: bench process, idle"),
-                    QStringLiteral("—"),
-                    ours(QStringLiteral("idle"), screen),
-                    {},
-                    QStringLiteral("—"),
-                    {}});
-    rows.back().ours.ms = NaN;
-    rows.push_back({QStringLiteral("reference: offscreen QApplication"),
-                    QStringLiteral("—"),
-                    ours(QStringLiteral("qt"), screen),
-                    {},
-                    QStringLiteral("—"),
-                    {}});
-    rows.back().ours.ms = NaN;
-    if (haveDjpeg) {
-        const QString tiny = QDir(dir.path()).filePath(QStringLiteral("tiny.jpg"));
-        JpegTestFiles::WriteFile(tiny, JpegTestFiles::SyntheticJpeg(16, 16));
-        rows.push_back({QStringLiteral("reference: djpeg start-up"),
-                        QStringLiteral("JPEG 16×16"),
+    if (options.Runs(QStringLiteral("reference"))) {
+        rows.push_back({QStringLiteral("reference: bench process, idle"),
+                        QStringLiteral("—"),
+                        ours(QStringLiteral("idle"), screen),
                         {},
-                        Djpeg(tiny, false, reps),
                         QStringLiteral("—"),
                         {}});
+        rows.back().ours.ms = NaN;
+        rows.push_back({QStringLiteral("reference: offscreen QApplication"),
+                        QStringLiteral("—"),
+                        ours(QStringLiteral("qt"), screen),
+                        {},
+                        QStringLiteral("—"),
+                        {}});
+        rows.back().ours.ms = NaN;
+        if (haveDjpeg) {
+            const QString tiny = QDir(dir.path()).filePath(QStringLiteral("tiny.jpg"));
+            JpegTestFiles::WriteFile(tiny, JpegTestFiles::SyntheticJpeg(16, 16));
+            rows.push_back({QStringLiteral("reference: djpeg start-up"),
+                            QStringLiteral("JPEG 16×16"),
+                            {},
+                            Djpeg(tiny, false, reps),
+                            QStringLiteral("—"),
+                            {}});
+        }
     }
-    if (options.tray) {
+    if (options.tray && options.Runs(QStringLiteral("tray"))) {
         std::fprintf(stderr, "tray at rest (10 s)...\n");
         const TrayFigure tray = MeasureTray(largest.path, 10);
         Row row{QStringLiteral("tray at rest, rotation on"),
@@ -811,7 +821,8 @@ int RunParent(int argc, char** argv, const Options& options)
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: quorvelle_bench [--small] [--reps N] [--no-tray] [--tray]\n");
+    std::fprintf(stderr, "usage: quorvelle_bench [--small] [--reps N] [--no-tray] [--tray] [--only group,...]\n"
+                         "groups: compose diapo thumbnail vignette settings list reference tray\n");
 }
 
 } // namespace
@@ -836,6 +847,8 @@ int main(int argc, char** argv)
         } else if (arg == QLatin1String("--reps") && hasValue) {
             options.repetitions = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
             child.repetitions = options.repetitions;
+        } else if (arg == QLatin1String("--only") && hasValue) {
+            options.only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
         } else if (arg == QLatin1String("--figure") && hasValue) {
             child.figure = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == QLatin1String("--file") && hasValue) {
