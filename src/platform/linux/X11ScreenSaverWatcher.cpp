@@ -1,13 +1,12 @@
 #include "X11ScreenSaverWatcher.h"
 
+#include "QtXcb.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <qguiapplication_platform.h>
 
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
-
-#include <cstdlib>
 
 X11ScreenSaverWatcher::X11ScreenSaverWatcher(QObject* parent) : ScreenSaverRequestSource(parent)
 {}
@@ -21,12 +20,11 @@ bool X11ScreenSaverWatcher::start()
 {
     if (m_active)
         return true;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    m_connection = x11 ? x11->connection() : nullptr;
-    if (!m_connection || xcb_connection_has_error(m_connection))
+    m_connection = QtXcb::Connection();
+    if (!m_connection)
         return false;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_screensaver_id);
-    if (!extension || !extension->present)
+    const xcb_query_extension_reply_t* extension = QtXcb::Extension(m_connection, &xcb_screensaver_id);
+    if (!extension)
         return false;
     m_firstEvent = extension->first_event;
     if (!selectNotify(XCB_SCREENSAVER_EVENT_NOTIFY_MASK))
@@ -53,15 +51,9 @@ void X11ScreenSaverWatcher::stop()
 
 bool X11ScreenSaverWatcher::selectNotify(std::uint32_t mask)
 {
-    bool accepted = true;
-    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); roots.rem; xcb_screen_next(&roots)) {
-        const xcb_void_cookie_t cookie = xcb_screensaver_select_input_checked(m_connection, roots.data->root, mask);
-        if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
-            accepted = false;
-            std::free(error);
-        }
-    }
-    return accepted;
+    return QtXcb::OnEveryRoot(m_connection, [this, mask](xcb_window_t root) {
+        return xcb_screensaver_select_input_checked(m_connection, root, mask);
+    });
 }
 
 bool X11ScreenSaverWatcher::HandleNotify(int state, bool ourWindowActive)

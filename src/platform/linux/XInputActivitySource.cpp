@@ -1,8 +1,8 @@
 #include "XInputActivitySource.h"
 
+#include "QtXcb.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -14,15 +14,6 @@ namespace {
 constexpr std::uint32_t RawInputMask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
                                        XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
                                        XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
-
-xcb_connection_t* qtConnection()
-{
-    auto* app = qGuiApp;
-    if (!app)
-        return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 } // namespace
 
 XInputActivitySource::XInputActivitySource(QObject* parent) : InputActivitySource(parent)
@@ -37,11 +28,11 @@ bool XInputActivitySource::start()
 {
     if (m_active)
         return true;
-    m_connection = qtConnection();
-    if (!m_connection || xcb_connection_has_error(m_connection))
+    m_connection = QtXcb::Connection();
+    if (!m_connection)
         return false;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_input_id);
-    if (!extension || !extension->present)
+    const xcb_query_extension_reply_t* extension = QtXcb::Extension(m_connection, &xcb_input_id);
+    if (!extension)
         return false;
     m_xinputOpcode = extension->major_opcode;
     if (!selectRawEvents(RawInputMask))
@@ -74,16 +65,9 @@ bool XInputActivitySource::selectRawEvents(std::uint32_t mask)
         std::uint32_t bits;
     } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
 
-    bool accepted = true;
-    for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); roots.rem; xcb_screen_next(&roots)) {
-        const xcb_void_cookie_t cookie =
-            xcb_input_xi_select_events_checked(m_connection, roots.data->root, 1, &selection.header);
-        if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
-            accepted = false;
-            std::free(error);
-        }
-    }
-    return accepted;
+    return QtXcb::OnEveryRoot(m_connection, [&](xcb_window_t root) {
+        return xcb_input_xi_select_events_checked(m_connection, root, 1, &selection.header);
+    });
 }
 
 void XInputActivitySource::readKeymap()
