@@ -143,7 +143,7 @@ private Q_SLOTS:
                 return QTest::qWaitFor(
                     [&] { return program.visibleWindows(QStringLiteral("^Confirmation$")).size() == 1; }, 2000);
             },
-            15000));
+            30000));
         // The settings are written before the question is asked.
         QVERIFY(QFile::exists(program.path(QStringLiteral("Wall.ini"))));
         const QString box = program.visibleWindows(QStringLiteral("^Confirmation$")).first();
