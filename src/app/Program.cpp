@@ -1,8 +1,8 @@
 #include "Program.h"
 
 #include "ErrorHandler.h"
-#include "QuorvelleApplication.h"
 #include "ProgramFiles.h"
+#include "QuorvelleApplication.h"
 #include "Unit1.h"
 #include "dialogs/Unit3.h"
 #include "platform/Clock.h"

@@ -2,7 +2,8 @@
 
 #include "ErrorHandler.h"
 
-QuorvelleApplication::QuorvelleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QuorvelleApplication::QuorvelleApplication(int& argc, char** argv) : QApplication(argc, argv)
+{}
 
 bool QuorvelleApplication::notify(QObject* receiver, QEvent* event)
 {

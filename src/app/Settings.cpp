@@ -57,8 +57,7 @@ QStringList readFileList(const IniFile& ini)
         if (listPosition(key, position) && !value.isEmpty())
             entries.append({position, value});
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList paths;
     paths.reserve(entries.size());
     for (const auto& entry : entries)

@@ -53,21 +53,24 @@ void TForm1::CreateToolBar()
     SpeedButton7 = speedButton(ToolBar1, "SpeedButton7", 158, 24, QStringLiteral("Activer la rotation des images"),
                                Artwork::GlyphKind::Add);
     SpeedButton7->setCheckable(true);
-    SpeedButton2 = speedButton(ToolBar1, "SpeedButton2", 261, 24, QStringLiteral("Options"),
-                               Artwork::GlyphKind::Options);
+    SpeedButton2 =
+        speedButton(ToolBar1, "SpeedButton2", 261, 24, QStringLiteral("Options"), Artwork::GlyphKind::Options);
     separator(ToolBar1, 285);
     SpeedButton1 = speedButton(ToolBar1, "SpeedButton1", 293, 24, QStringLiteral("Afficher plein écran"),
                                Artwork::GlyphKind::FullScreen);
     separator(ToolBar1, 317);
-    SpeedButton6 = speedButton(ToolBar1, "SpeedButton6", 325, 24, QStringLiteral("A Propos"),
-                               Artwork::GlyphKind::About);
+    SpeedButton6 =
+        speedButton(ToolBar1, "SpeedButton6", 325, 24, QStringLiteral("A Propos"), Artwork::GlyphKind::About);
 
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { ErrorHandler::Guard(this, [this] { Button1Click(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            [this] { ErrorHandler::Guard(this, [this] { Button1Click(); }); });
     connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { ErrorHandler::Guard(this, [this] { Options1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            [this] { ErrorHandler::Guard(this, [this] { Options1Click(); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] { ErrorHandler::Guard(this, [this] { SpeedButton6Click(); }); });
+    connect(SpeedButton6, &QToolButton::clicked, this,
+            [this] { ErrorHandler::Guard(this, [this] { SpeedButton6Click(); }); });
 }
 
 void TForm1::CreateTrayMenu()
@@ -85,7 +88,8 @@ void TForm1::CreateTrayMenu()
     PopupMenu1->addSeparator();
     Close1 = PopupMenu1->addAction(QStringLiteral("Quitter"));
 
-    connect(Apropos2, &QAction::triggered, this, [this] { ErrorHandler::Guard(this, [this] { SpeedButton6Click(); }); });
+    connect(Apropos2, &QAction::triggered, this,
+            [this] { ErrorHandler::Guard(this, [this] { SpeedButton6Click(); }); });
     connect(Afficher1, &QAction::triggered, this, &TForm1::Afficher1Click);
     connect(Options1, &QAction::triggered, this, [this] { ErrorHandler::Guard(this, [this] { Options1Click(); }); });
     connect(Pleincran1, &QAction::triggered, this, &TForm1::Pleincran1Click);

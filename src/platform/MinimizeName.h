@@ -9,16 +9,14 @@
 QString MinimizeName(const QString& path, const QFontMetrics& metrics, int maxWidth);
 
 // The same with any measure of a text's width.
-template <typename Measure>
-QString MinimizeNameWith(const QString& path, Measure width, int maxWidth);
+template <typename Measure> QString MinimizeNameWith(const QString& path, Measure width, int maxWidth);
 
 namespace MinimizeNameDetail {
 // One shortening step of a folder part ("/a/b/" gives "/.../b/", "/.../b/" gives "/.../", ".../" gives "").
 QString CutFirstDirectory(const QString& folder);
 } // namespace MinimizeNameDetail
 
-template <typename Measure>
-QString MinimizeNameWith(const QString& path, Measure width, int maxWidth)
+template <typename Measure> QString MinimizeNameWith(const QString& path, Measure width, int maxWidth)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     QString folder = path.left(slash + 1);

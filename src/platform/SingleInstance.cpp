@@ -20,7 +20,9 @@ constexpr int ConnectTimeoutMs = 1500;
 // A folder is private when it is a real folder (no link), owned by us and closed to everybody else.
 bool isPrivateFolder(const QByteArray& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (lstat(path.constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;

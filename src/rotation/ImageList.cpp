@@ -112,4 +112,3 @@ void TForm1::ListBox1DblClick()
     ApplyWallpaper(ListBox1->item(row)->text());
     FStartTime = m_context.clock->Now();
 }
-

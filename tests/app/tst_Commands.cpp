@@ -35,14 +35,18 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("Ajouter") << "SpeedButton3" << QRect(0, 2, 75, 21) << "Ajouter" << "Ajouter des images";
+        QTest::newRow("Ajouter") << "SpeedButton3" << QRect(0, 2, 75, 21) << "Ajouter"
+                                 << "Ajouter des images";
         QTest::newRow("Supprimer") << "SpeedButton4" << QRect(75, 2, 75, 21) << "Supprimer"
                                    << "Supprimer la selection";
         QTest::newRow("rotation") << "SpeedButton7" << QRect(158, 2, 24, 21) << ""
                                   << "Activer la rotation des images";
-        QTest::newRow("Options") << "SpeedButton2" << QRect(261, 2, 24, 21) << "" << "Options";
-        QTest::newRow("plein écran") << "SpeedButton1" << QRect(293, 2, 24, 21) << "" << "Afficher plein écran";
-        QTest::newRow("A Propos") << "SpeedButton6" << QRect(325, 2, 24, 21) << "" << "A Propos";
+        QTest::newRow("Options") << "SpeedButton2" << QRect(261, 2, 24, 21) << ""
+                                 << "Options";
+        QTest::newRow("plein écran") << "SpeedButton1" << QRect(293, 2, 24, 21) << ""
+                                     << "Afficher plein écran";
+        QTest::newRow("A Propos") << "SpeedButton6" << QRect(325, 2, 24, 21) << ""
+                                  << "A Propos";
     }
     void toolBar()
     {

@@ -22,9 +22,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("exe");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "/opt/tools/Wall" << "Wall!";
-        QTest::newRow("with extension") << "/opt/tools/Wall.bin" << "Wall!";
-        QTest::newRow("dotted folder") << "/opt/v1.0/quorvelle" << "quorvelle!";
+        QTest::newRow("plain") << "/opt/tools/Wall"
+                               << "Wall!";
+        QTest::newRow("with extension") << "/opt/tools/Wall.bin"
+                                        << "Wall!";
+        QTest::newRow("dotted folder") << "/opt/v1.0/quorvelle"
+                                       << "quorvelle!";
     }
     void instanceClassName()
     {
@@ -187,8 +190,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("period added") << "Ne peut écrire dans /x" << "Ne peut écrire dans /x.";
-        QTest::newRow("period kept") << "Fini." << "Fini.";
+        QTest::newRow("period added") << "Ne peut écrire dans /x"
+                                      << "Ne peut écrire dans /x.";
+        QTest::newRow("period kept") << "Fini."
+                                     << "Fini.";
     }
     void errorBoxText()
     {

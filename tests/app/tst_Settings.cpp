@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "app/Unit1.h"
-#include "listview/ImageListBox.h"
 #include "controls/ChronoBar.h"
+#include "listview/ImageListBox.h"
 #include "platform/AppError.h"
 
 #include <QDir>
@@ -76,23 +76,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("inactivity");
         const QRect plain(200, 200, 300, 200);
         QTest::newRow("Top=abc gives the default") << QByteArray("Top=abc") << plain << 60000.0 << false << 60 << false;
-        QTest::newRow("Width=0x1F4") << QByteArray("Width=0x1F4") << QRect(200, 200, 500, 200) << 60000.0 << false
-                                     << 60 << false;
+        QTest::newRow("Width=0x1F4") << QByteArray("Width=0x1F4") << QRect(200, 200, 500, 200) << 60000.0 << false << 60
+                                     << false;
         QTest::newRow("Width=$1F4") << QByteArray("Width=$1F4") << QRect(200, 200, 500, 200) << 60000.0 << false << 60
                                     << false;
-        QTest::newRow("bounds") << QByteArray("Top=10\nLeft=20\nWidth=400\nHeight=300")
-                                << QRect(20, 10, 400, 300) << 60000.0 << false << 60 << false;
-        QTest::newRow("too small a window") << QByteArray("Width=10\nHeight=10") << QRect(200, 200, 230, 120)
-                                            << 60000.0 << false << 60 << false;
+        QTest::newRow("bounds") << QByteArray("Top=10\nLeft=20\nWidth=400\nHeight=300") << QRect(20, 10, 400, 300)
+                                << 60000.0 << false << 60 << false;
+        QTest::newRow("too small a window")
+            << QByteArray("Width=10\nHeight=10") << QRect(200, 200, 230, 120) << 60000.0 << false << 60 << false;
         QTest::newRow("Actif=2 is on") << QByteArray("Actif=2") << plain << 60000.0 << true << 60 << false;
-        QTest::newRow("Actif=yes is the default") << QByteArray("Actif=yes") << plain << 60000.0 << false << 60
-                                                  << false;
+        QTest::newRow("Actif=yes is the default")
+            << QByteArray("Actif=yes") << plain << 60000.0 << false << 60 << false;
         QTest::newRow("Time=0") << QByteArray("Time=0") << plain << 0.0 << false << 60 << false;
         QTest::newRow("Time=5") << QByteArray("Time=5") << plain << 5000.0 << false << 60 << false;
         QTest::newRow("watch on") << QByteArray("InactiviteSec=15\nInactivity=1") << plain << 60000.0 << false << 15
                                   << true;
-        QTest::newRow("names in other case") << QByteArray("tIMe=7\nACTIF=1") << plain << 7000.0 << true << 60
-                                             << false;
+        QTest::newRow("names in other case") << QByteArray("tIMe=7\nACTIF=1") << plain << 7000.0 << true << 60 << false;
     }
     void values()
     {
@@ -206,7 +205,8 @@ private Q_SLOTS:
     void foreignSectionsStayAhead()
     {
         AppFixture app;
-        app.writeIni("[Wall]\nTime=5\n; a note of the user\n[Mine]\nkey = value\n[FileList]\n1=/p/a.jpg\n[Other]\nx=1\n");
+        app.writeIni(
+            "[Wall]\nTime=5\n; a note of the user\n[Mine]\nkey = value\n[FileList]\n1=/p/a.jpg\n[Other]\nx=1\n");
         TForm1 form(app.context());
         form.SaveSettings();
         const QByteArray text = app.readIni();
@@ -236,7 +236,7 @@ private Q_SLOTS:
             form.ListBox1->addItem(QStringLiteral("/p/a-long-enough-name-%1.jpg").arg(i));
         // A file-size limit stands in for a full disk: root is not exempt from it.
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved {};
+        rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
         rlimit small = saved;
         small.rlim_cur = 64;

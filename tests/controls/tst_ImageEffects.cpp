@@ -80,17 +80,15 @@ private Q_SLOTS:
                                          << false;
         QTest::newRow("jpeg named .bmp") << "c.bmp" << jpeg << false << old << int(PixelFormat::Bits8) << true;
         QTest::newRow("jpeg named .gif") << "d.gif" << jpeg << false << old << int(PixelFormat::Bits8) << true;
-        QTest::newRow("jpeg cut after its header")
-            << "e.jpg" << jpeg.left(JpegTestFiles::ScanDataOffset(jpeg) + 10) << true << QSize(64, 48)
-            << int(PixelFormat::Bits24) << false;
+        QTest::newRow("jpeg cut after its header") << "e.jpg" << jpeg.left(JpegTestFiles::ScanDataOffset(jpeg) + 10)
+                                                   << true << QSize(64, 48) << int(PixelFormat::Bits24) << false;
         QTest::newRow("header garbage") << "f.jpg" << QByteArray("\xFF\xD8garbage", 9) << false << old
                                         << int(PixelFormat::Bits8) << true;
         QTest::newRow("bitmap named .jpg") << "g.jpg" << m_bmp << false << old << int(PixelFormat::Bits8) << true;
         QTest::newRow("bitmap") << "h.bmp" << m_bmp << true << QSize(5, 4) << int(PixelFormat::Bits32) << false;
-        QTest::newRow("zero-length bitmap") << "i.bmp" << QByteArray() << true << QSize(0, 0)
-                                            << int(PixelFormat::Device) << false;
-        QTest::newRow("damaged bitmap") << "j.bmp" << m_bmp.left(20) << false << old << int(PixelFormat::Bits8)
-                                        << true;
+        QTest::newRow("zero-length bitmap")
+            << "i.bmp" << QByteArray() << true << QSize(0, 0) << int(PixelFormat::Device) << false;
+        QTest::newRow("damaged bitmap") << "j.bmp" << m_bmp.left(20) << false << old << int(PixelFormat::Bits8) << true;
     }
     void outcomes()
     {

@@ -8,10 +8,10 @@
 #include "platform/VersionInfo.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QLocale>
 #include <QTest>
 #include <QTimer>
 

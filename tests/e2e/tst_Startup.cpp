@@ -89,10 +89,11 @@ private Q_SLOTS:
         // A tray that appears later receives the icon: a small window of the program's class embedded in it.
         QVERIFY(m_tray->start());
         const auto iconEmbedded = [&] {
-            const QStringList ids = program.tool(QStringLiteral("xdotool"),
-                                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                  QStringLiteral("--class"), QStringLiteral("^Wall!$")})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList ids =
+                program
+                    .tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                      QStringLiteral("--class"), QStringLiteral("^Wall!$")})
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             for (const QString& id : ids) {
                 if (program.tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id})
                         .contains(QStringLiteral("Geometry: 22x22")))

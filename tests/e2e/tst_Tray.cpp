@@ -31,14 +31,13 @@ private:
     // Our visible windows of the given size (the tray icon is embedded as a small window of our class).
     static QString windowOfSize(const E2eProgram& program, int width, int height)
     {
-        const QStringList ids = program.tool(QStringLiteral("xdotool"), {QStringLiteral("search"),
-                                                                          QStringLiteral("--onlyvisible"),
-                                                                          QStringLiteral("--class"),
-                                                                          QStringLiteral("^Wall!$")})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList ids =
+            program
+                .tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--class"), QStringLiteral("^Wall!$")})
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString& id : ids) {
-            const QString geometry = program.tool(QStringLiteral("xdotool"),
-                                                  {QStringLiteral("getwindowgeometry"), id});
+            const QString geometry = program.tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id});
             if (geometry.contains(QStringLiteral("Geometry: %1x%2").arg(width).arg(height)))
                 return id;
         }
@@ -83,10 +82,11 @@ private Q_SLOTS:
         QString menu;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                const QStringList ids = program.tool(QStringLiteral("xdotool"),
-                                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                      QStringLiteral("--class"), QStringLiteral("^Wall!$")})
-                                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                const QStringList ids =
+                    program
+                        .tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                          QStringLiteral("--class"), QStringLiteral("^Wall!$")})
+                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
                 for (const QString& id : ids) {
                     if (id != icon)
                         menu = id;

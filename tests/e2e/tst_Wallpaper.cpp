@@ -22,10 +22,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_x.start(), "Xvfb could not be started");
-    }
+    void initTestCase() { QVERIFY2(m_x.start(), "Xvfb could not be started"); }
 
     void doubleClickSetsTheRootWindow()
     {
@@ -45,9 +42,9 @@ private Q_SLOTS:
         // The first entry sits just below the 29-pixel tool bar, at the list's left.
         program.tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                                                  QStringLiteral("40"), QStringLiteral("45")});
-        program.tool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"),
-                                                 QStringLiteral("2"), QStringLiteral("--delay"),
-                                                 QStringLiteral("80"), QStringLiteral("1")});
+        program.tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
         const QString bmp = program.path(QStringLiteral("Wall.bmp"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bmp), 15000);
 

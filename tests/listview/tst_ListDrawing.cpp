@@ -14,9 +14,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSemaphore>
-#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>

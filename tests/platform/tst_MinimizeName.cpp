@@ -10,7 +10,8 @@ class tst_MinimizeName : public QObject
 private:
     static QString shorten(const QString& path, int maxWidth)
     {
-        return MinimizeNameWith(path, [](const QString& text) { return int(text.size()); }, maxWidth);
+        return MinimizeNameWith(
+            path, [](const QString& text) { return int(text.size()); }, maxWidth);
     }
 
 private Q_SLOTS:

@@ -15,12 +15,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("base");
-        QTest::newRow("plain") << "/home/ana/Wall" << "Wall" << "/home/ana/" << "" << "Wall";
-        QTest::newRow("extension") << "/tmp/photo.JPG" << "photo.JPG" << "/tmp/" << ".JPG" << "photo";
-        QTest::newRow("last extension only") << "/i/copy.bmp.jpg" << "copy.bmp.jpg" << "/i/" << ".jpg" << "copy.bmp";
-        QTest::newRow("dot in a folder") << "/my.pictures/photo" << "photo" << "/my.pictures/" << "" << "photo";
-        QTest::newRow("no folder") << "a.ini" << "a.ini" << "" << ".ini" << "a";
-        QTest::newRow("trailing slash") << "/tmp/dir/" << "" << "/tmp/dir/" << "" << "";
+        QTest::newRow("plain") << "/home/ana/Wall"
+                               << "Wall"
+                               << "/home/ana/"
+                               << ""
+                               << "Wall";
+        QTest::newRow("extension") << "/tmp/photo.JPG"
+                                   << "photo.JPG"
+                                   << "/tmp/"
+                                   << ".JPG"
+                                   << "photo";
+        QTest::newRow("last extension only") << "/i/copy.bmp.jpg"
+                                             << "copy.bmp.jpg"
+                                             << "/i/"
+                                             << ".jpg"
+                                             << "copy.bmp";
+        QTest::newRow("dot in a folder") << "/my.pictures/photo"
+                                         << "photo"
+                                         << "/my.pictures/"
+                                         << ""
+                                         << "photo";
+        QTest::newRow("no folder") << "a.ini"
+                                   << "a.ini"
+                                   << ""
+                                   << ".ini"
+                                   << "a";
+        QTest::newRow("trailing slash") << "/tmp/dir/"
+                                        << ""
+                                        << "/tmp/dir/"
+                                        << ""
+                                        << "";
     }
     void parts()
     {
@@ -39,9 +63,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("replaced") << "/opt/Wall.exe" << "/opt/Wall.ini";
-        QTest::newRow("appended") << "/opt/Wall" << "/opt/Wall.ini";
-        QTest::newRow("dotted folder") << "/opt/v1.2/Wall" << "/opt/v1.2/Wall.ini";
+        QTest::newRow("replaced") << "/opt/Wall.exe"
+                                  << "/opt/Wall.ini";
+        QTest::newRow("appended") << "/opt/Wall"
+                                  << "/opt/Wall.ini";
+        QTest::newRow("dotted folder") << "/opt/v1.2/Wall"
+                                       << "/opt/v1.2/Wall.ini";
     }
     void changeFileExt()
     {

@@ -77,7 +77,7 @@ private Q_SLOTS:
         const QByteArray path = crashed.SocketPath().toLocal8Bit();
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         QVERIFY(fd >= 0);
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
@@ -142,7 +142,9 @@ private Q_SLOTS:
         qputenv("XDG_RUNTIME_DIR", saved);
         QVERIFY(folder != open.path());
         if (!folder.isEmpty()) {
-            struct stat st {};
+            struct stat st
+            {
+            };
             QCOMPARE(lstat(folder.toLocal8Bit().constData(), &st), 0);
             QCOMPARE(int(st.st_mode & 077), 0);
         }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FakeClock.h"
-#include "app/AppContext.h"
 #include "FakePrompts.h"
+#include "app/AppContext.h"
 
 #include <QFile>
 #include <QTemporaryDir>

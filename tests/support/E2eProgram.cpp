@@ -41,8 +41,8 @@ QString E2eProgram::install(const QString& name)
     const QString target = m_dir.filePath(name);
     QFile::remove(target);
     QFile::copy(QStringLiteral(QUORVELLE_EXE_PATH), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                      QFile::ExeOther);
+    QFile::setPermissions(target,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     return target;
 }
 
@@ -98,8 +98,8 @@ QByteArray E2eProgram::toolOutput(const QString& program, const QStringList& arg
 
 QStringList E2eProgram::visibleWindows(const QString& titlePattern) const
 {
-    return tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--name"), titlePattern})
+    return tool(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -119,7 +119,7 @@ bool E2eProgram::sendDeleteWindow(const QString& windowId) const
         free(reply);
         return value;
     };
-    xcb_client_message_event_t event {};
+    xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = xcb_window_t(windowId.toULong());

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-TrayHost::TrayHost(const QProcessEnvironment& display) : m_env(display) {}
+TrayHost::TrayHost(const QProcessEnvironment& display) : m_env(display)
+{}
 
 TrayHost::~TrayHost()
 {
@@ -22,10 +23,10 @@ bool TrayHost::start(int timeoutMs)
     m_process->setProcessEnvironment(m_env);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());
-    m_process->start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"),
-                                                QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                                                QStringLiteral("--width"), QStringLiteral("200"),
-                                                QStringLiteral("--height"), QStringLiteral("24")});
+    m_process->start(QStringLiteral("trayer"),
+                     {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--widthtype"),
+                      QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("200"),
+                      QStringLiteral("--height"), QStringLiteral("24")});
     if (!m_process->waitForStarted(timeoutMs))
         return false;
     const QDeadlineTimer deadline(timeoutMs);
@@ -60,8 +61,8 @@ bool TrayHost::isOwned() const
         xcb_intern_atom_reply_t* atom =
             xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
         if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-                connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
             owned = owner && owner->owner != XCB_WINDOW_NONE;
             free(owner);
         }
