@@ -107,6 +107,8 @@ void TForm1::CreateControls()
     panelLayout->addWidget(ListBox1);
     Vignette1 = new TVignette(Splitter1);
     Vignette1->setObjectName(QStringLiteral("Vignette1"));
+    // The window mostly rests hidden in the tray: the preview keeps no full-size picture meanwhile.
+    Vignette1->SetReleaseWhileHidden(true);
     connect(Vignette1, &TVignette::Change, this, &TForm1::Vignette1Change);
     Splitter1->addWidget(Panel1);
     Splitter1->addWidget(Vignette1);

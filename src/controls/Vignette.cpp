@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 TVignette::TVignette(QWidget* parent) : QWidget(parent)
 {
     // Every pixel comes from the off-screen picture: nothing needs erasing beneath the control.
@@ -46,18 +50,87 @@ QString TVignette::PixelFormatText(::PixelFormat format)
 
 void TVignette::SetFilename(const QString& value)
 {
-    m_filename = value;
+    const bool loaded = LoadPicture(value);
+    m_filename = loaded ? value : QString();
+    UpdateViews();
+    ReleaseIfHidden();
+    update();
+    RaiseChange();
+}
+
+bool TVignette::LoadPicture(const QString& fileName)
+{
     // After a failure the bitmap holds what the loader left, normally the previous picture.
-    if (!LoadImageToBitmap(m_filename, m_picture))
-        m_filename.clear();
+    if (!m_released)
+        return LoadImageToBitmap(fileName, m_picture);
+    m_released = false;
+    // A successful load replaces the whole bitmap, so the released picture is not needed for it.
+    Bitmap loaded;
+    if (LoadImageToBitmap(fileName, loaded)) {
+        m_picture = std::move(loaded);
+        return true;
+    }
+    loaded.Clear();
+    // A failed load leaves its remains over the previous picture: read that one back (Filename still names it)
+    // and fail on it again, so the leftover is what a control that kept its picture would show.
+    LoadImageToBitmap(m_filename, m_picture);
+    return LoadImageToBitmap(fileName, m_picture);
+}
+
+void TVignette::UpdateViews()
+{
     m_imageWidth = m_picture.Width();
     m_imageHeight = m_picture.Height();
     // An empty bitmap has no pixel layout of its own, whatever file it came from.
     m_pixelFormat = PixelFormatText(m_picture.IsEmpty() ? ::PixelFormat::Device : m_picture.Format());
-    update();
+}
+
+void TVignette::RaiseChange()
+{
     if (OnChange)
         OnChange(this);
     Q_EMIT Change();
+}
+
+void TVignette::SetReleaseWhileHidden(bool value)
+{
+    m_releaseWhileHidden = value;
+    if (value)
+        ReleaseIfHidden();
+    else
+        RestorePicture();
+}
+
+void TVignette::ReleaseIfHidden()
+{
+    // An empty Filename means the bitmap holds a failed load's leftover, which no file gives back.
+    if (!m_releaseWhileHidden || m_released || isVisible() || m_filename.isEmpty())
+        return;
+    m_picture.Clear();
+    m_released = true;
+#ifdef __GLIBC__
+    // Give the freed pages back to the system even when the pixels sat inside the heap rather than in a mapping
+    // of their own (glibc maps only blocks above its adaptive threshold separately).
+    malloc_trim(0);
+#endif
+}
+
+void TVignette::RestorePicture()
+{
+    if (!m_released)
+        return;
+    m_released = false;
+    const int width = m_imageWidth;
+    const int height = m_imageHeight;
+    const QString format = m_pixelFormat;
+    // The file may have gone or changed while the picture was released: the outcome is then that of a load.
+    if (!LoadImageToBitmap(m_filename, m_picture))
+        m_filename.clear();
+    UpdateViews();
+    if (m_filename.isEmpty() || m_imageWidth != width || m_imageHeight != height || m_pixelFormat != format) {
+        update();
+        RaiseChange();
+    }
 }
 
 void TVignette::SetMarge(quint8 value)
@@ -84,7 +157,7 @@ void TVignette::SetColor(TColor value)
     update();
 }
 
-QImage TVignette::Render() const
+QImage TVignette::Render()
 {
     const int w = width();
     const int h = height();
@@ -94,6 +167,7 @@ QImage TVignette::Render() const
     QImage image(w, h, QImage::Format_RGB32);
     if (image.isNull())
         return image;
+    RestorePicture();
 
     const QColor brush = ToQColor(m_selected ? clHighlight : m_color);
     const QColor text = ToQColor(m_selected ? clHighlightText : clWindowText);
@@ -143,6 +217,8 @@ QImage TVignette::Render() const
         Frame3D(image, pictureRect, qRgb(128, 128, 128), qRgb(255, 255, 255));
     }
     Frame3D(image, image.rect(), qRgb(0, 0, 0), qRgb(255, 255, 255));
+    // Drawn into an image while hidden: the picture goes again.
+    ReleaseIfHidden();
     return image;
 }
 
@@ -155,4 +231,17 @@ void TVignette::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, image);
+}
+
+void TVignette::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    RestorePicture();
+}
+
+void TVignette::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A window minimised by the window system stays visible and keeps its picture.
+    ReleaseIfHidden();
 }

@@ -13,6 +13,8 @@
 // border, with the file's path, shortened to the control's width, as a caption underneath. Setting Filename
 // loads the whole picture once into a bitmap the control keeps; every paint rescales that stored picture, so
 // a resize never reads the file again. Every paint is composed off-screen and copied to the screen in one piece.
+// Optionally (SetReleaseWhileHidden) the control frees that picture while it is hidden and reads the file again
+// when it is shown or painted, so a window resting hidden does not hold a full-size picture.
 class TVignette : public QWidget
 {
     Q_OBJECT
@@ -53,8 +55,17 @@ public:
     int ImageHeight() const { return m_imageHeight; }
     // The picture's colour depth as a short text ("?" for an empty or unusual bitmap); empty before any load.
     QString PixelFormat() const { return m_pixelFormat; }
-    // The stored full-size picture.
+    // The stored full-size picture; empty while it is released (see SetReleaseWhileHidden).
     const Bitmap& Picture() const { return m_picture; }
+
+    // When on, the picture of a successful load is freed while the control is hidden (at a hide, or at once when
+    // Filename is set on a hidden control); the views keep the load's values. It is read again from Filename
+    // when the control is shown or before it is rendered. If that read fails (the file went away), the control
+    // behaves as after a failed load of Filename: Filename emptied, views updated, repaint, Change raised; if it
+    // succeeds with other views (the file was replaced), the views are updated and Change is raised. The leftover
+    // of a failed load is never freed: no file can give it back. Off by default: the picture is always kept.
+    bool ReleaseWhileHidden() const { return m_releaseWhileHidden; }
+    void SetReleaseWhileHidden(bool value);
 
     TChange OnChange;
 
@@ -62,8 +73,8 @@ public:
     static QString PixelFormatText(::PixelFormat format);
 
     // Composes the control's picture off-screen (Format_RGB32, the control's size; null when the control has
-    // no area).
-    QImage Render() const;
+    // no area). A released picture is read again first (and freed again afterwards while the control is hidden).
+    QImage Render();
 
 Q_SIGNALS:
     // Raised after every assignment of Filename, when the picture and its views are final.
@@ -71,9 +82,23 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // Loads fileName into the picture as if it had never been released; true on success.
+    bool LoadPicture(const QString& fileName);
+    void UpdateViews();
+    void RaiseChange();
+    // Frees the picture when the policy is on, the control hidden and the picture came from Filename.
+    void ReleaseIfHidden();
+    // Reads a released picture again; raises Change when the outcome differs from the views.
+    void RestorePicture();
+
     Bitmap m_picture;
+    // The picture was freed; reading Filename gives it back.
+    bool m_released = false;
+    bool m_releaseWhileHidden = false;
     QString m_filename;
     quint8 m_marge = 2;
     bool m_selected = false;

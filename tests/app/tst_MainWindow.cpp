@@ -1,7 +1,10 @@
 #include "AppFixture.h"
+#include "JpegTestFiles.h"
 #include "app/ErrorHandler.h"
 #include "app/Unit1.h"
+#include "controls/Vignette.h"
 #include "listview/ImageListBox.h"
+#include "platform/BmpWriter.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -200,6 +203,46 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, shown);
         QCOMPARE(ErrorHandler::BoxText(message), shown);
+    }
+    // The window rests hidden in the tray: the preview frees its picture meanwhile, while the status bar still
+    // describes it, and shows it again with the window.
+    void previewRestsWithoutItsPicture()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        QVERIFY(form.Vignette1->ReleaseWhileHidden());
+        const QString bmp = app.path(QStringLiteral("first.bmp"));
+        const QString jpeg = app.path(QStringLiteral("second.jpg"));
+        QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(320, 240), bmp));
+        QVERIFY(JpegTestFiles::WriteFile(jpeg, JpegTestFiles::SyntheticJpeg(400, 300)));
+        form.ListBox1->addItem(bmp);
+        form.ListBox1->addItem(jpeg);
+
+        // A rotation step.
+        form.FCurrentIndex = 0;
+        form.NextImage();
+        QCOMPARE(form.Vignette1->Filename(), jpeg);
+        QVERIFY(form.Vignette1->Picture().Image().isNull());
+        QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("400x300x16M"));
+        // A selection.
+        form.SetItemIndex(0);
+        form.ListBox1Click();
+        QCOMPARE(form.Vignette1->Filename(), bmp);
+        QVERIFY(form.Vignette1->Picture().Image().isNull());
+        QCOMPARE(form.StatusPanels[0]->text(), QStringLiteral("first.bmp"));
+        QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.Vignette1->Picture().Image().size(), QSize(320, 240));
+        TVignette reference;
+        reference.resize(form.Vignette1->size());
+        reference.SetFilename(bmp);
+        QCOMPARE(form.Vignette1->grab().toImage().convertToFormat(QImage::Format_RGB32), reference.Render());
+
+        form.hide();
+        QVERIFY(form.Vignette1->Picture().Image().isNull());
+        QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
     }
 };
 

@@ -105,6 +105,24 @@ bool HasColour(const QImage& image, const QRect& area, QRgb colour)
     return false;
 }
 
+// A progressive JPEG whose header reads but whose scan cannot be decoded (spectral selection beyond 63).
+QByteArray DamagedJpeg(int width, int height)
+{
+    QByteArray data = JpegTestFiles::SyntheticJpeg(width, height, {90, JpegTestFiles::Sampling::S420, true});
+    const qsizetype sos = data.indexOf("\xFF\xDA");
+    if (sos < 0)
+        return {};
+    const int length = (uchar(data[sos + 2]) << 8) | uchar(data[sos + 3]);
+    data[sos + 2 + length - 3] = char(70);
+    return data;
+}
+
+// What a shown control put on the screen.
+QImage Painted(QWidget& widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 // The thumbnail preview: loading by Filename, the read-only views, and the pixels of its paint.
@@ -453,6 +471,200 @@ private Q_SLOTS:
         QImage screen(size, QImage::Format_RGB32);
         v.render(&screen);
         QCOMPARE(screen, image);
+    }
+
+    // With the release policy on, a hidden control frees its picture and reads it back when it is needed; what
+    // it shows and its views are those of a control that keeps its picture.
+    void releasedWhileHidden_data()
+    {
+        QTest::addColumn<bool>("jpeg");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("bitmap") << false << "4G";
+        QTest::newRow("JPEG") << true << "16M";
+    }
+    void releasedWhileHidden()
+    {
+        QFETCH(bool, jpeg);
+        QFETCH(QString, format);
+        const QString path =
+            jpeg ? write(QStringLiteral("hidden.jpg"), JpegTestFiles::SyntheticJpeg(1024, 768)) : m_landscape;
+        TVignette kept;
+        paneSize(kept);
+        kept.SetFilename(path);
+        QCOMPARE(kept.Picture().Image().size(), QSize(1024, 768));
+        const QImage expected = kept.Render();
+
+        TVignette v;
+        paneSize(v);
+        v.SetReleaseWhileHidden(true);
+        QVERIFY(v.ReleaseWhileHidden());
+        QSignalSpy changes(&v, &TVignette::Change);
+        int handlerCalls = 0;
+        v.OnChange = [&](TVignette* sender) {
+            // The change is raised once the picture is freed and the views are final.
+            QVERIFY(sender->Picture().Image().isNull());
+            QCOMPARE(sender->ImageWidth(), 1024);
+            ++handlerCalls;
+        };
+        v.SetFilename(path);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(handlerCalls, 1);
+        QCOMPARE(v.Filename(), path);
+        QCOMPARE(v.ImageWidth(), 1024);
+        QCOMPARE(v.ImageHeight(), 768);
+        QCOMPARE(v.PixelFormat(), format);
+        QVERIFY(v.Picture().IsEmpty());
+        QVERIFY(v.Picture().Image().isNull());
+
+        // Drawn into an image while hidden: the same pixels, and the picture is freed again afterwards.
+        QCOMPARE(v.Render(), expected);
+        QVERIFY(v.Picture().Image().isNull());
+
+        v.show();
+        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(v.Render(), expected);
+        QCOMPARE(Painted(v), expected);
+
+        v.hide();
+        QVERIFY(v.Picture().Image().isNull());
+        QCOMPARE(v.Filename(), path);
+        QCOMPARE(v.ImageWidth(), 1024);
+        QCOMPARE(v.ImageHeight(), 768);
+        QCOMPARE(v.PixelFormat(), format);
+        // Reading the same file back changes nothing the status bar shows.
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(handlerCalls, 1);
+    }
+
+    void keptWithoutTheReleasePolicy()
+    {
+        TVignette v;
+        paneSize(v);
+        QVERIFY(!v.ReleaseWhileHidden());
+        v.SetFilename(m_landscape);
+        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        v.show();
+        v.hide();
+        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+
+        // Switched on while hidden, the picture goes at once; switched off, it is read back.
+        QSignalSpy changes(&v, &TVignette::Change);
+        v.SetReleaseWhileHidden(true);
+        QVERIFY(v.Picture().Image().isNull());
+        v.SetReleaseWhileHidden(false);
+        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(v.Filename(), m_landscape);
+    }
+
+    // The file is read again when the control is shown: whatever happened to it meanwhile, the control ends
+    // as one that loads the file as it now is, and raises Change only when the status bar must follow.
+    void fileChangedWhileHidden_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("unchanged") << "none"
+                                   << "same" << QSize(40, 30) << 0;
+        QTest::newRow("deleted") << "delete"
+                                 << "" << QSize(0, 0) << 1;
+        QTest::newRow("replaced by another size") << "resize"
+                                                  << "same" << QSize(10, 20) << 1;
+        QTest::newRow("replaced, same size") << "repaint"
+                                             << "same" << QSize(40, 30) << 0;
+    }
+    void fileChangedWhileHidden()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, filename);
+        QFETCH(QSize, size);
+        QFETCH(int, changes);
+        const QString path = m_dir.filePath(QStringLiteral("while-hidden-%1.bmp").arg(change));
+        QVERIFY(BmpWriter::SaveToFile(Quadrants(40, 30), path));
+        TVignette v;
+        paneSize(v);
+        v.SetReleaseWhileHidden(true);
+        v.SetFilename(path);
+        QVERIFY(v.Picture().Image().isNull());
+
+        if (change == QLatin1String("delete")) {
+            QVERIFY(QFile::remove(path));
+        } else if (change == QLatin1String("resize")) {
+            QVERIFY(BmpWriter::SaveToFile(Quadrants(10, 20), path));
+        } else if (change == QLatin1String("repaint")) {
+            QImage plain(40, 30, QImage::Format_RGB32);
+            plain.fill(qRgb(10, 200, 30));
+            QVERIFY(BmpWriter::SaveToFile(plain, path));
+        }
+        TVignette fresh;
+        paneSize(fresh);
+        fresh.SetFilename(path);
+
+        QSignalSpy spy(&v, &TVignette::Change);
+        int handlerCalls = 0;
+        v.OnChange = [&](TVignette*) { ++handlerCalls; };
+        v.show();
+        QCOMPARE(spy.count(), changes);
+        QCOMPARE(handlerCalls, changes);
+        QCOMPARE(v.Filename(), filename == QLatin1String("same") ? path : QString());
+        QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), size);
+        QCOMPARE(v.PixelFormat(), fresh.PixelFormat());
+        QCOMPARE(v.Render(), fresh.Render());
+        QCOMPARE(Painted(v), fresh.Render());
+        // Nothing more on a later hide and show.
+        v.hide();
+        v.show();
+        QCOMPARE(spy.count(), changes);
+    }
+
+    // A failed load leaves what the loader left over the previous picture; no file gives that back, so it stays
+    // even while hidden, and it is the same leftover as in a control that never released its picture.
+    void failedLoadWhileHiddenKeepsTheLeftover_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("missing file") << "missing-after-release.bmp" << QByteArray() << QSize(1024, 768) << "4G";
+        QTest::newRow("JPEG whose data fails") << "damaged.jpg" << DamagedJpeg(1200, 900) << QSize(1200, 900) << "16M";
+    }
+    void failedLoadWhileHiddenKeepsTheLeftover()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QSize, size);
+        QFETCH(QString, format);
+        const QString bad = content.isEmpty() ? m_dir.filePath(name) : write(name, content);
+        TVignette kept;
+        paneSize(kept);
+        kept.SetFilename(m_landscape);
+        kept.SetFilename(bad);
+
+        TVignette v;
+        paneSize(v);
+        v.SetReleaseWhileHidden(true);
+        v.SetFilename(m_landscape);
+        QVERIFY(v.Picture().Image().isNull());
+        QSignalSpy changes(&v, &TVignette::Change);
+        v.SetFilename(bad);
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(v.Filename().isEmpty());
+        QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), size);
+        QCOMPARE(v.PixelFormat(), format);
+        QCOMPARE(v.Picture().Image().size(), size);
+        QCOMPARE(v.Picture().Image(), kept.Picture().Image());
+        QCOMPARE(v.Render(), kept.Render());
+        v.show();
+        v.hide();
+        QCOMPARE(v.Picture().Image().size(), size);
+        QCOMPARE(v.Render(), kept.Render());
+        QCOMPARE(changes.count(), 1);
+
+        // The next good load is released again.
+        v.SetFilename(m_portrait);
+        QVERIFY(v.Picture().Image().isNull());
+        QCOMPARE(v.ImageWidth(), 768);
     }
 
     void noAreaGivesNoImage()
