@@ -2,6 +2,7 @@
 
 #include "ImageEffects.h"
 #include "platform/Frame3D.h"
+#include "platform/FreedMemory.h"
 #include "platform/MinimizeName.h"
 #include "platform/NearestStretch.h"
 
@@ -9,10 +10,6 @@
 #include <QPainter>
 
 #include <cmath>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 TVignette::TVignette(QWidget* parent) : QWidget(parent)
 {
@@ -108,11 +105,7 @@ void TVignette::ReleaseIfHidden()
         return;
     m_picture.Clear();
     m_released = true;
-#ifdef __GLIBC__
-    // Give the freed pages back to the system even when the pixels sat inside the heap rather than in a mapping
-    // of their own (glibc maps only blocks above its adaptive threshold separately).
-    malloc_trim(0);
-#endif
+    ReturnFreedMemory();
 }
 
 void TVignette::RestorePicture()
