@@ -22,6 +22,7 @@
 #include "platform/IniFile.h"
 #include "rotation/WallpaperComposer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -435,29 +436,41 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
     const QString work = args.work;
 
     if (args.figure == QLatin1String("compose")) {
-        // The figure is composing plus encoding the file's bytes, as djpeg decodes to /dev/null; writing the
-        // file (an atomic replace that waits for the disk) is timed apart and given in the note.
+        // The figure is what TForm1::ApplyWallpaper does before the disk: compose into the canvas it keeps
+        // between rotations, then stream the file's bytes, here into a device in memory that is kept too (as
+        // djpeg decodes to /dev/null). Writing the file (an atomic replace that waits for the disk) is timed
+        // apart and given in the note.
         const QString target = QDir(work).filePath(QStringLiteral("wallpaper.bmp"));
+        QImage canvas;
+        QByteArray fileBytes;
+        fileBytes.reserve(BmpWriter::FileSize32(ScreenSize));
+        QBuffer device(&fileBytes);
+        if (!device.open(QIODevice::WriteOnly))
+            return 3;
+        bool failed = false;
         std::vector<double> compose;
-        std::vector<double> encode;
+        std::vector<double> write;
         std::vector<double> save;
         times = Time(args.repetitions, [&] {
             QElapsedTimer timer;
             timer.start();
-            const QImage wallpaper = WallpaperComposer::Compose(args.file, ScreenSize);
+            failed = !WallpaperComposer::ComposeInto(args.file, ScreenSize, canvas) || failed;
             const qint64 composed = timer.nsecsElapsed();
-            const QByteArray bytes = BmpWriter::Encode32(wallpaper);
-            const qint64 encoded = timer.nsecsElapsed();
-            sink = sink + bytes.size();
+            device.seek(0);
+            failed = !BmpWriter::Write32(canvas, device) || failed;
+            const qint64 written = timer.nsecsElapsed();
+            sink = sink + fileBytes.size();
             compose.push_back(double(composed) / 1e6);
-            encode.push_back(double(encoded - composed) / 1e6);
+            write.push_back(double(written - composed) / 1e6);
         });
-        const QImage wallpaper = WallpaperComposer::Compose(args.file, ScreenSize);
-        if (wallpaper.isNull())
+        if (failed)
             return 3;
-        save = Time(args.repetitions, [&] { BmpWriter::SaveToFile(wallpaper, target); });
-        note = QStringLiteral("Compose %1 ms + Encode32 %2 ms; SaveToFile %3 ms apart (atomic replace, synced)")
-                   .arg(Number(Median(compose)), Number(Median(encode)), Number(Median(save)));
+        // The splits of the untimed first run are left out, as its total is.
+        compose.erase(compose.begin());
+        write.erase(write.begin());
+        save = Time(args.repetitions, [&] { BmpWriter::SaveToFile(canvas, target); });
+        note = QStringLiteral("ComposeInto %1 ms + Write32 %2 ms; SaveToFile %3 ms apart (atomic replace, synced)")
+                   .arg(Number(Median(compose)), Number(Median(write)), Number(Median(save)));
     } else if (args.figure == QLatin1String("thumbnail")) {
         times = Time(args.repetitions, [&] {
             Bitmap thumbnail;

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "platform/DateTime.h"
 
+#include <QImage>
 #include <QMainWindow>
 
 class QAction;
@@ -182,4 +183,6 @@ private:
     TForm3* m_form3 = nullptr;
     int m_panelWidth = 185;
     int m_trayImage = 1;
+    // The screen-sized wallpaper canvas, kept between rotations so that its memory stays mapped.
+    QImage m_wallpaperCanvas;
 };

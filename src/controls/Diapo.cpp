@@ -39,14 +39,28 @@ QVector<int> SampledIndexes(int count, int sourceSize)
     return indexes;
 }
 
-// A whole picture stretched to size; a null image when size is empty or cannot be allocated.
-QImage Stretched(const QImage& whole, const QSize& size)
+// Makes buffer a Format_RGB32 image of size, keeping its memory when it already is one. False when a new
+// buffer cannot be allocated. The pixels are left as they were: every caller overwrites all of them.
+bool ShapeBuffer(QImage& buffer, const QSize& size)
+{
+    if (buffer.size() == size && buffer.format() == QImage::Format_RGB32)
+        return true;
+    // The old buffer goes first, so two never live at once.
+    buffer = QImage();
+    buffer = QImage(size, QImage::Format_RGB32);
+    return !buffer.isNull();
+}
+
+// A whole picture stretched to size, drawn into buffer's memory when it fits; a null image when size is empty
+// or cannot be allocated.
+QImage Stretched(const QImage& whole, const QSize& size, QImage& buffer)
 {
     if (size.isEmpty())
         return QImage();
-    QImage shown(size, QImage::Format_RGB32);
-    if (!shown.isNull())
-        NearestStretch::Draw(shown, shown.rect(), whole);
+    QImage shown = std::move(buffer);
+    if (!ShapeBuffer(shown, size))
+        return QImage();
+    NearestStretch::Draw(shown, shown.rect(), whole);
     return shown;
 }
 
@@ -175,7 +189,7 @@ QRect TDiapo::InnerOf(const QRect& frame)
     return QRect(frame.left() + 1, frame.top() + 1, frame.width() - 2, frame.height() - 2);
 }
 
-bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown) const
+bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown, QImage& reusable) const
 {
     if (IsIcon(path)) {
         QImageReader reader(path, "ico");
@@ -183,7 +197,7 @@ bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown) con
         if (whole.isNull())
             return false;
         *natural = whole.size();
-        *shown = Stretched(whole, InnerOf(FrameFor(*natural)).size());
+        *shown = Stretched(whole, InnerOf(FrameFor(*natural)).size(), reusable);
         return true;
     }
     switch (ImageEffects::KindOf(path)) {
@@ -197,7 +211,7 @@ bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown) con
         if (bitmap.IsEmpty())
             return true;
         *natural = QSize(bitmap.Width(), bitmap.Height());
-        *shown = Stretched(bitmap.Image(), InnerOf(FrameFor(*natural)).size());
+        *shown = Stretched(bitmap.Image(), InnerOf(FrameFor(*natural)).size(), reusable);
         return true;
     }
     case ImageEffects::PictureKind::Jpeg:
@@ -218,7 +232,9 @@ bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown) con
         columns = {0};
         rows = {size.height() - 1};
     } else {
-        target = QImage(inner, QImage::Format_RGB32);
+        target = std::move(reusable);
+        if (!ShapeBuffer(target, inner))
+            return false;
         columns = SampledIndexes(inner.width(), size.width());
         rows = SampledIndexes(inner.height(), size.height());
     }
@@ -236,11 +252,12 @@ bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown) con
 void TDiapo::SetFilename(const QString& value)
 {
     m_filename = value;
-    m_picture->SetPicture(QImage());
+    // The inner picture is cleared; its buffer may take the new picture.
+    QImage reusable = m_picture->TakePicture();
 
     QSize natural(EmptyHolderSize, EmptyHolderSize);
     QImage shown;
-    if (!Paths::FileExists(m_filename) || !LoadPicture(m_filename, &natural, &shown)) {
+    if (!Paths::FileExists(m_filename) || !LoadPicture(m_filename, &natural, &shown, reusable)) {
         m_filename.clear();
         natural = QSize(EmptyHolderSize, EmptyHolderSize);
         shown = QImage();
@@ -253,7 +270,7 @@ void TDiapo::SetFilename(const QString& value)
     m_frame = FrameFor(natural);
     m_inner = InnerOf(m_frame);
     m_picture->setGeometry(m_inner);
-    m_picture->SetPicture(shown);
+    m_picture->SetPicture(std::move(shown));
 
     // The new picture shows before the owner hears of it.
     repaint();

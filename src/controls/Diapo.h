@@ -17,7 +17,8 @@ class DiapoPicture;
 //
 // The picture is decoded straight at the size it is shown at: a JPEG is sampled row by row into the inner
 // picture's pixels, never held at full size. The pixels are those of a full decode stretched by
-// NearestStretch. What is kept between paints is only that already-stretched image.
+// NearestStretch. What is kept between paints is only that already-stretched image, whose buffer the next
+// picture of the same shown size is drawn into.
 class TDiapo : public QWidget
 {
     Q_OBJECT
@@ -85,7 +86,9 @@ protected:
 private:
     // Reads the file into a picture of the size it will be shown at. False when it cannot be read; on true
     // *natural is the picture's own size (left alone for an empty bitmap) and *shown the stretched pixels.
-    bool LoadPicture(const QString& path, QSize* natural, QImage* shown) const;
+    // reusable is the previous picture: when it has the new picture's shown size its buffer is drawn into
+    // instead of a new one (stepping through photos of one size allocates nothing).
+    bool LoadPicture(const QString& path, QSize* natural, QImage* shown, QImage& reusable) const;
     // The frame a picture of that natural size gets: fitted to the picture area, centred on the panel's width
     // and on the band above the caption line.
     QRect FrameFor(const QSize& natural) const;

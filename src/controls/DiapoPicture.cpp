@@ -5,16 +5,24 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 DiapoPicture::DiapoPicture(QWidget* parent) : QWidget(parent)
 {
     // Moves are reported without a button held, like every other pointer move over the panel.
     setMouseTracking(true);
 }
 
-void DiapoPicture::SetPicture(const QImage& picture)
+void DiapoPicture::SetPicture(QImage picture)
 {
-    m_picture = picture;
+    m_picture = std::move(picture);
     update();
+}
+
+QImage DiapoPicture::TakePicture()
+{
+    update();
+    return std::exchange(m_picture, QImage());
 }
 
 void DiapoPicture::paintEvent(QPaintEvent*)

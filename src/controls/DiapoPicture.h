@@ -14,7 +14,9 @@ public:
 
     const QImage& Picture() const { return m_picture; }
     // Takes the picture to show; a null image shows nothing (the parent's background stays visible).
-    void SetPicture(const QImage& picture);
+    void SetPicture(QImage picture);
+    // Hands the picture back and shows nothing, so that its buffer can be drawn into again.
+    QImage TakePicture();
 
 Q_SIGNALS:
     void mouseMoved(int x, int y);

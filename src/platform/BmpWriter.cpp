@@ -1,51 +1,68 @@
 #include "BmpWriter.h"
 
+#include <QBuffer>
+#include <QIODevice>
 #include <QSaveFile>
+#include <QtEndian>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
 constexpr int FileHeaderSize = 14;
 constexpr int InfoHeaderSize = 40;
+// Rows are handed to the device in chunks of about this many bytes: few calls, and a buffer small enough to
+// stay in the cache and never cost a fresh allocation of note.
+constexpr qint64 ChunkBytes = 64 * 1024;
 
 void Put16(uchar*& p, quint16 v)
 {
-    p[0] = uchar(v);
-    p[1] = uchar(v >> 8);
+    qToLittleEndian(v, p);
     p += 2;
 }
 
 void Put32(uchar*& p, quint32 v)
 {
-    p[0] = uchar(v);
-    p[1] = uchar(v >> 8);
-    p[2] = uchar(v >> 16);
-    p[3] = uchar(v >> 24);
+    qToLittleEndian(v, p);
     p += 4;
+}
+
+bool WriteAll(QIODevice& device, const uchar* data, qint64 size)
+{
+    return device.write(reinterpret_cast<const char*>(data), size) == size;
 }
 
 } // namespace
 
 namespace BmpWriter {
 
-QByteArray Encode32(const QImage& image)
+qint64 FileSize32(QSize size)
+{
+    if (size.isEmpty())
+        return 0;
+    // 32-bit rows need no padding.
+    const qint64 fileSize = FileHeaderSize + InfoHeaderSize + qint64(size.width()) * 4 * size.height();
+    return fileSize > std::numeric_limits<qint32>::max() ? 0 : fileSize;
+}
+
+bool Write32(const QImage& image, QIODevice& device)
 {
     if (image.isNull())
-        return {};
-    const qint64 width = image.width();
-    const qint64 height = image.height();
-    // 32-bit rows need no padding.
-    const qint64 imageSize = width * 4 * height;
-    const qint64 fileSize = FileHeaderSize + InfoHeaderSize + imageSize;
-    if (fileSize > std::numeric_limits<qint32>::max())
-        return {};
+        return false;
+    const qint64 fileSize = FileSize32(image.size());
+    if (fileSize == 0)
+        return false;
+    const int width = image.width();
+    const int height = image.height();
+    // Only other formats pay for a converted copy; the wallpaper is already Format_RGB32.
     const QImage source = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     if (source.isNull())
-        return {};
+        return false;
 
-    QByteArray bytes(fileSize, Qt::Uninitialized);
-    auto* p = reinterpret_cast<uchar*>(bytes.data());
+    uchar header[FileHeaderSize + InfoHeaderSize];
+    uchar* p = header;
     // File header.
     *p++ = 'B';
     *p++ = 'M';
@@ -60,34 +77,56 @@ QByteArray Encode32(const QImage& image)
     Put16(p, 1);
     Put16(p, 32);
     Put32(p, 0);
-    Put32(p, quint32(imageSize));
+    Put32(p, quint32(fileSize - FileHeaderSize - InfoHeaderSize));
     Put32(p, 0);
     Put32(p, 0);
     Put32(p, 0);
     Put32(p, 0);
-    // Rows from the bottom up.
-    for (qint64 y = height - 1; y >= 0; --y) {
-        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(int(y)));
-        for (qint64 x = 0; x < width; ++x) {
-            *p++ = uchar(qBlue(row[x]));
-            *p++ = uchar(qGreen(row[x]));
-            *p++ = uchar(qRed(row[x]));
-            *p++ = 0;
+    if (!WriteAll(device, header, sizeof header))
+        return false;
+
+    // Rows from the bottom up, each pixel blue, green, red, 0: Format_RGB32's 0xffRRGGBB with the top byte
+    // cleared, stored little-endian.
+    const int rowsPerChunk = int(std::clamp<qint64>(ChunkBytes / (qint64(width) * 4), 1, height));
+    std::vector<quint32> chunk(size_t(width) * size_t(rowsPerChunk));
+    int filled = 0;
+    for (int y = height - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        quint32* out = chunk.data() + size_t(filled) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = qToLittleEndian(quint32(row[x] & 0x00FFFFFFu));
+        if (++filled == rowsPerChunk || y == 0) {
+            if (!WriteAll(device, reinterpret_cast<const uchar*>(chunk.data()), qint64(filled) * width * 4))
+                return false;
+            filled = 0;
         }
     }
+    return true;
+}
+
+QByteArray Encode32(const QImage& image)
+{
+    const qint64 fileSize = image.isNull() ? 0 : FileSize32(image.size());
+    if (fileSize == 0)
+        return {};
+    QByteArray bytes;
+    bytes.reserve(fileSize);
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !Write32(image, buffer))
+        return {};
+    buffer.close();
     return bytes;
 }
 
 bool SaveToFile(const QImage& image, const QString& path)
 {
-    const QByteArray bytes = Encode32(image);
-    if (bytes.isEmpty())
+    if (image.isNull() || FileSize32(image.size()) == 0)
         return false;
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (!Write32(image, file)) {
         file.cancelWriting();
         return false;
     }

@@ -36,11 +36,12 @@ void TForm1::ApplyWallpaper(const QString& path)
     // Every failure is silent: the wallpaper and its file stay as they were.
     if (!Paths::FileExists(path))
         return;
-    const QImage wallpaper = WallpaperComposer::Compose(path, ScreenSize());
-    if (wallpaper.isNull())
+    // A failed compose may leave the canvas half drawn; it is never written, and the next compose starts again
+    // from black.
+    if (!WallpaperComposer::ComposeInto(path, ScreenSize(), m_wallpaperCanvas))
         return;
     const QString file = WallpaperFileName();
-    if (!BmpWriter::SaveToFile(wallpaper, file))
+    if (!BmpWriter::SaveToFile(m_wallpaperCanvas, file))
         return;
     if (m_context.wallpaper)
         m_context.wallpaper->Install(file);

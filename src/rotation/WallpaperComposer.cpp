@@ -20,12 +20,19 @@ QVector<int> sampledIndexes(int destSize, int sourceSize)
     return indexes;
 }
 
-QImage blackScreen(QSize screen)
+// Makes canvas a black Format_RGB32 image of the screen's size, keeping its memory when it already has that
+// size and format. False when a new canvas cannot be allocated.
+bool blackCanvas(QSize screen, QImage& canvas)
 {
-    QImage image(screen, QImage::Format_RGB32);
-    if (!image.isNull())
-        image.fill(Qt::black);
-    return image;
+    if (canvas.size() != screen || canvas.format() != QImage::Format_RGB32) {
+        // The old canvas goes first, so two never live at once.
+        canvas = QImage();
+        canvas = QImage(screen, QImage::Format_RGB32);
+        if (canvas.isNull())
+            return false;
+    }
+    canvas.fill(Qt::black);
+    return true;
 }
 
 } // namespace
@@ -37,39 +44,41 @@ QRect PlacedRect(QSize picture, QSize screen)
                  fitted.height());
 }
 
-QImage Compose(const QString& path, QSize screen)
+bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
 {
     if (screen.isEmpty())
-        return {};
+        return false;
     switch (ImageEffects::KindOf(path)) {
     case ImageEffects::PictureKind::Jpeg: {
         QSize picture;
         if (!JpegDecoder::ReadHeader(path, &picture))
-            return {};
+            return false;
         const QRect rect = PlacedRect(picture, screen);
-        QImage image = blackScreen(screen);
-        if (image.isNull())
-            return {};
-        const JpegDecoder::Status status =
-            JpegDecoder::DecodeSampled(path, image, rect, sampledIndexes(rect.width(), picture.width()),
-                                       sampledIndexes(rect.height(), picture.height()));
-        return status == JpegDecoder::Status::Ok ? image : QImage();
+        if (!blackCanvas(screen, canvas))
+            return false;
+        return JpegDecoder::DecodeSampled(path, canvas, rect, sampledIndexes(rect.width(), picture.width()),
+                                          sampledIndexes(rect.height(), picture.height())) == JpegDecoder::Status::Ok;
     }
     case ImageEffects::PictureKind::Bmp: {
         Bitmap bitmap;
         // A bitmap without pixels leaves the wallpaper as it was rather than turning it black.
         if (!BmpReader::LoadFromFile(path, bitmap) || bitmap.IsEmpty())
-            return {};
-        QImage image = blackScreen(screen);
-        if (image.isNull())
-            return {};
-        NearestStretch::Draw(image, PlacedRect(bitmap.Image().size(), screen), bitmap.Image());
-        return image;
+            return false;
+        if (!blackCanvas(screen, canvas))
+            return false;
+        NearestStretch::Draw(canvas, PlacedRect(bitmap.Image().size(), screen), bitmap.Image());
+        return true;
     }
     case ImageEffects::PictureKind::None:
         break;
     }
-    return {};
+    return false;
+}
+
+QImage Compose(const QString& path, QSize screen)
+{
+    QImage canvas;
+    return ComposeInto(path, screen, canvas) ? canvas : QImage();
 }
 
 } // namespace WallpaperComposer

@@ -12,8 +12,13 @@ namespace WallpaperComposer {
 
 // Where the fitted picture lands on a screen of the given size.
 QRect PlacedRect(QSize picture, QSize screen);
-// The composed wallpaper, or a null image when the file cannot be read (unknown extension, missing, damaged,
-// or a bitmap without pixels).
+// Composes the wallpaper into canvas, which becomes a black Format_RGB32 image of the screen's size with the
+// picture drawn in. A canvas of that size and format is reused as it is (its memory stays mapped between
+// rotations); any other is replaced. False when the file cannot be read (unknown extension, missing, damaged,
+// or a bitmap without pixels) or the canvas cannot be allocated: the canvas then holds nothing to use, and
+// the next call fills it again from black.
+bool ComposeInto(const QString& path, QSize screen, QImage& canvas);
+// The composed wallpaper in a new image, or a null image when ComposeInto fails.
 QImage Compose(const QString& path, QSize screen);
 
 } // namespace WallpaperComposer

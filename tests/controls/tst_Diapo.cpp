@@ -10,11 +10,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Which pixel block an image uses: the upper half of QImage::cacheKey numbers every block Qt allocates and
+// stays the same while the block is only drawn into (unlike its address, which a new block may take again).
+qint64 PixelBlock(const QImage& image)
+{
+    return image.cacheKey() >> 32;
+}
+
+} // namespace
 
 // The slide panel: layout, loading by extension, the fit and placement of the picture, the sampled decode,
 // Change after every assignment, the pointer reports and the colour scheme.
@@ -356,6 +368,77 @@ private Q_SLOTS:
         const QRect frame = diapo.FrameRect();
         QCOMPARE(painted.pixel(frame.topLeft()), background);
         QCOMPARE(painted.pixel(frame.bottomRight()), background);
+    }
+
+    // Stepping through pictures, as the viewer does: a picture of the same shown size is drawn into the previous
+    // one's buffer, and every step shows exactly what a panel that never showed anything would.
+    void steppingReusesThePicture()
+    {
+        const QString wide = m_dir.filePath(QStringLiteral("step-wide.jpg"));
+        const QString wideToo = m_dir.filePath(QStringLiteral("step-wide-too.jpg"));
+        const QString tall = m_dir.filePath(QStringLiteral("step-tall.jpg"));
+        const QString tiny = m_dir.filePath(QStringLiteral("step-tiny.jpg"));
+        QVERIFY(JpegTestFiles::WriteFile(wide, JpegTestFiles::SyntheticJpeg(640, 400)));
+        // Same proportions, so the same shown size, and other pixels.
+        QVERIFY(JpegTestFiles::WriteFile(wideToo, JpegTestFiles::SyntheticJpeg(320, 200, {60})));
+        QVERIFY(JpegTestFiles::WriteFile(tall, JpegTestFiles::SyntheticJpeg(300, 500)));
+        QVERIFY(JpegTestFiles::WriteFile(tiny, JpegTestFiles::SyntheticJpeg(16, 10)));
+        const QImage bitmapPicture = JpegTestFiles::SyntheticPhoto(64, 40).mirrored(true, false);
+        const QString bitmap = m_dir.filePath(QStringLiteral("step-wide.bmp"));
+        QVERIFY(BmpWriter::SaveToFile(bitmapPicture, bitmap));
+        const QString needle = write(QStringLiteral("step-needle.jpg"), JpegTestFiles::SyntheticJpeg(1, 400));
+
+        // What a new panel of the same size shows for path.
+        auto freshlyShown = [](const QString& path) {
+            TDiapo fresh;
+            showPanel(fresh);
+            setUpAsViewer(fresh, 320, 240);
+            fresh.SetFilename(path);
+            return fresh.ShownPicture();
+        };
+        TDiapo panel;
+        showPanel(panel);
+        setUpAsViewer(panel, 320, 240);
+        const QStringList steps{
+            wide, wideToo, tall, wide, bitmap,  wideToo, m_dir.filePath(QStringLiteral("step-missing.jpg")),
+            wide, needle,  tiny, wide, wideToo, bitmap,  tall};
+        QSize previousSize;
+        qint64 previousBlock = 0;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QByteArray where = QByteArray::number(i) + ": " + QFileInfo(steps[i]).fileName().toUtf8();
+            panel.SetFilename(steps[i]);
+            const QImage expected = freshlyShown(steps[i]);
+            QImage shown = panel.ShownPicture();
+            QVERIFY2(shown == expected, where.constData());
+            if (!shown.isNull() && shown.size() == previousSize)
+                QVERIFY2(PixelBlock(shown) == previousBlock, where.constData());
+            previousSize = shown.size();
+            previousBlock = PixelBlock(shown);
+        }
+        // The wide picture itself: a whole decode stretched, the reference the fresh panels stand on.
+        panel.SetFilename(wide);
+        QCOMPARE(panel.ShownPicture(), fullDecodeStretched(wide, panel.InnerPicture()->size()));
+    }
+
+    // A copy of the shown picture taken before a step keeps its pixels: the next picture is never drawn into
+    // memory someone else still holds.
+    void heldPictureKeepsItsPixels()
+    {
+        const QString first = m_dir.filePath(QStringLiteral("held-first.jpg"));
+        const QString second = m_dir.filePath(QStringLiteral("held-second.jpg"));
+        QVERIFY(JpegTestFiles::WriteFile(first, JpegTestFiles::SyntheticJpeg(400, 300)));
+        QVERIFY(JpegTestFiles::WriteFile(
+            second, JpegTestFiles::Encode(JpegTestFiles::SyntheticPhoto(400, 300).mirrored(true, true))));
+        TDiapo panel;
+        showPanel(panel);
+        setUpAsViewer(panel, 200, 150);
+        panel.SetFilename(first);
+        const QImage held = panel.ShownPicture();
+        const QImage heldCopy = held.copy();
+        panel.SetFilename(second);
+        QCOMPARE(held, heldCopy);
+        QCOMPARE(panel.ShownPicture(), fullDecodeStretched(second, panel.InnerPicture()->size()));
+        QVERIFY(panel.ShownPicture() != held);
     }
 
     void pictureSmallerThanItsFrameBorder()

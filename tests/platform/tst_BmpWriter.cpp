@@ -1,11 +1,15 @@
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -32,6 +36,52 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A device that takes the first `capacity` bytes and then refuses every write, as a full disk does.
+class LimitedDevice : public QIODevice
+{
+public:
+    explicit LimitedDevice(qint64 capacity) : m_capacity(capacity) { open(QIODevice::WriteOnly); }
+    QByteArray bytes;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 room = m_capacity - bytes.size();
+        if (room <= 0)
+            return -1;
+        const qint64 taken = std::min(room, size);
+        bytes.append(data, taken);
+        return taken;
+    }
+
+private:
+    qint64 m_capacity;
+};
+
+// A picture whose every pixel differs from its neighbours, with the top byte set as Format_RGB32 keeps it.
+QImage Varied(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x * y * 13 + 5) % 256));
+    return image;
+}
+
+// The pixel rows of the file, written out the plain way: bottom row first, blue, green, red, 0.
+QByteArray ExpectedRows(const QImage& image)
+{
+    QByteArray rows;
+    for (int y = image.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            rows.append(char(qBlue(pixel))).append(char(qGreen(pixel))).append(char(qRed(pixel))).append('\0');
+        }
+    }
+    return rows;
 }
 
 } // namespace
@@ -70,6 +120,93 @@ private Q_SLOTS:
         QCOMPARE(bytes.size(), 78);
         QCOMPARE(bytes.left(54).toHex(' '), header.toHex(' '));
         QCOMPARE(bytes.mid(54).toHex(' '), rows.toHex(' '));
+    }
+
+    // Streamed to a device, the bytes are the same file, whatever the number of chunks the rows take.
+    void writeToDevice_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("3 x 2, one chunk") << QSize(3, 2);
+        QTest::newRow("300 x 200, chunks and a partial last one") << QSize(300, 200);
+        QTest::newRow("rows wider than a chunk") << QSize(20000, 3);
+    }
+    void writeToDevice()
+    {
+        QFETCH(QSize, size);
+        const QImage image = Varied(size);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(BmpWriter::Write32(image, buffer));
+        const qint64 fileSize = 54 + qint64(size.width()) * size.height() * 4;
+        QCOMPARE(bytes.size(), fileSize);
+        QCOMPARE(BmpWriter::FileSize32(size), fileSize);
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 2), quint32(fileSize));
+        QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 18), size.width());
+        QCOMPARE(qFromLittleEndian<qint32>(bytes.constData() + 22), size.height());
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 34), quint32(fileSize - 54));
+        QVERIFY(bytes.mid(54) == ExpectedRows(image));
+        QCOMPARE(BmpWriter::Encode32(image), bytes);
+
+        // Written again over the same device from its start, as the wallpaper is each time.
+        QVERIFY(buffer.seek(0));
+        QVERIFY(BmpWriter::Write32(image.mirrored(true, true), buffer));
+        QCOMPARE(bytes.size(), fileSize);
+        QVERIFY(bytes.mid(54) == ExpectedRows(image.mirrored(true, true)));
+    }
+
+    // A device that stops taking bytes, in the headers, in the first chunk of rows or in the last one.
+    void failedDeviceWrite_data()
+    {
+        QTest::addColumn<qint64>("capacity");
+        const qint64 fileSize = 54 + 300 * 200 * 4;
+        QTest::newRow("nothing taken") << qint64(0);
+        QTest::newRow("in the headers") << qint64(20);
+        QTest::newRow("in the first rows") << qint64(54 + 1000);
+        QTest::newRow("one byte short") << fileSize - 1;
+    }
+    void failedDeviceWrite()
+    {
+        QFETCH(qint64, capacity);
+        const QImage image = Varied(QSize(300, 200));
+        LimitedDevice device(capacity);
+        QVERIFY(!BmpWriter::Write32(image, device));
+        QCOMPARE(device.bytes.size(), capacity);
+        // Exactly enough room: the same call succeeds.
+        LimitedDevice roomy(54 + 300 * 200 * 4);
+        QVERIFY(BmpWriter::Write32(image, roomy));
+        QCOMPARE(roomy.bytes, BmpWriter::Encode32(image));
+    }
+
+    void nothingToWrite()
+    {
+        QByteArray bytes;
+        QBuffer open(&bytes);
+        QVERIFY(open.open(QIODevice::WriteOnly));
+        QVERIFY(!BmpWriter::Write32(QImage(), open));
+        QVERIFY(bytes.isEmpty());
+        // A device that is not open takes nothing.
+        QBuffer closed;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("device not open")));
+        QVERIFY(!BmpWriter::Write32(Picture3x2(), closed));
+        QVERIFY(closed.data().isEmpty());
+    }
+
+    void fileSizeLimits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080) << qint64(54 + 1920 * 1080 * 4);
+        QTest::newRow("empty") << QSize(0, 10) << qint64(0);
+        QTest::newRow("invalid") << QSize(-1, -1) << qint64(0);
+        QTest::newRow("largest that fits") << QSize(16384, 32767) << qint64(54) + qint64(16384) * 32767 * 4;
+        QTest::newRow("beyond 32-bit sizes") << QSize(46341, 46341) << qint64(0);
+    }
+    void fileSizeLimits()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qint64, expected);
+        QCOMPARE(BmpWriter::FileSize32(size), expected);
     }
 
     void otherFormatsConverted()

@@ -2,17 +2,28 @@
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Unit1.h"
+#include "controls/Diapo.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/JpegDecoder.h"
 #include "platform/NearestStretch.h"
 #include "rotation/WallpaperComposer.h"
-#include "controls/Diapo.h"
 #include "viewer/Unit2.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 #include <QTest>
+#include <QtEndian>
+
+namespace {
+
+// Which pixel block an image uses: the upper half of QImage::cacheKey numbers every block Qt allocates and
+// stays the same while the block is only drawn into (unlike its address, which a new block may take again).
+qint64 PixelBlock(const QImage& image)
+{
+    return image.cacheKey() >> 32;
+}
+
+} // namespace
 
 // The composed wallpaper: fit, placement, black bars, sampled decoding and the file it becomes.
 class tst_WallpaperComposer : public QObject
@@ -36,6 +47,18 @@ private:
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(qRgb(220, 140, 60));
         return writeFile(QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height), JpegTestFiles::Encode(image));
+    }
+
+    // A progressive JPEG whose header reads and whose later scan has an impossible spectral band: the decode
+    // starts and then fails.
+    QString failingJpeg()
+    {
+        QByteArray data = JpegTestFiles::SyntheticJpeg(120, 90, {90, JpegTestFiles::Sampling::S420, true});
+        const qsizetype second = data.indexOf(QByteArray("\xFF\xDA", 2), JpegTestFiles::ScanDataOffset(data));
+        const qsizetype ss = second + 5 + 2 * static_cast<unsigned char>(data.at(second + 4));
+        data[ss] = char(40);
+        data[ss + 1] = char(2);
+        return writeFile(QStringLiteral("badscan.jpg"), data);
     }
 
 private Q_SLOTS:
@@ -155,6 +178,86 @@ private Q_SLOTS:
         QVERIFY(WallpaperComposer::Compose(writeFile(name, content), QSize(64, 48)).isNull());
     }
 
+    // Whatever the canvas held before, composing into it gives the pixels of a fresh compose.
+    void canvasStartsOver_data()
+    {
+        QTest::addColumn<QImage>("canvas");
+        QTest::addColumn<bool>("sameMemory");
+        const QSize screen(160, 120);
+        QImage garbage(screen, QImage::Format_RGB32);
+        garbage.fill(qRgb(200, 10, 99));
+        QTest::newRow("null") << QImage() << false;
+        QTest::newRow("screen size, old pixels") << garbage << true;
+        QTest::newRow("larger") << QImage(320, 240, QImage::Format_RGB32) << false;
+        QTest::newRow("smaller") << QImage(80, 60, QImage::Format_RGB32) << false;
+        QTest::newRow("other format") << garbage.convertToFormat(QImage::Format_ARGB32) << false;
+    }
+    void canvasStartsOver()
+    {
+        QFETCH(QImage, canvas);
+        QFETCH(bool, sameMemory);
+        const QSize screen(160, 120);
+        const QString path = writeFile(QStringLiteral("wide.jpg"), JpegTestFiles::SyntheticJpeg(300, 120));
+        const QImage fresh = WallpaperComposer::Compose(path, screen);
+        QCOMPARE(fresh.size(), screen);
+        // The table row keeps its own copy; the canvas alone must own its pixels to be drawn into.
+        canvas = canvas.copy();
+        const qint64 before = PixelBlock(canvas);
+        QVERIFY(WallpaperComposer::ComposeInto(path, screen, canvas));
+        QCOMPARE(canvas.format(), QImage::Format_RGB32);
+        QCOMPARE(canvas, fresh);
+        if (sameMemory)
+            QCOMPARE(PixelBlock(canvas), before);
+    }
+
+    // One canvas through a run of rotations: larger and smaller pictures, bitmaps, failures and a change of
+    // screen; each result equals a fresh compose, so nothing of an earlier picture is left over.
+    void canvasAcrossRotations()
+    {
+        QImage bmpPicture = JpegTestFiles::SyntheticPhoto(30, 90);
+        const QString tallBmp = writeFile(QStringLiteral("tall.bmp"), BmpWriter::Encode32(bmpPicture));
+        const QString failing = failingJpeg();
+        QVERIFY(WallpaperComposer::Compose(failing, QSize(64, 48)).isNull());
+
+        struct Step
+        {
+            QString path;
+            QSize screen;
+            bool ok;
+        };
+        const QSize screen(200, 150);
+        const QString big = writeFile(QStringLiteral("big.jpg"), JpegTestFiles::SyntheticJpeg(800, 600));
+        const QString small = writeFile(QStringLiteral("small.jpg"), JpegTestFiles::SyntheticJpeg(50, 20));
+        const QString portrait = writeFile(QStringLiteral("portrait.jpg"), JpegTestFiles::SyntheticJpeg(90, 240));
+        const std::vector<Step> steps{
+            {big, screen, true},
+            {small, screen, true},
+            {portrait, screen, true},
+            {failing, screen, false},
+            {small, screen, true},
+            {big, screen, true},
+            {writeFile(QStringLiteral("bad.jpg"), QByteArray("not a picture")), screen, false},
+            {tallBmp, screen, true},
+            {portrait, QSize(120, 200), true},
+            {big, screen, true},
+        };
+        QImage canvas;
+        qint64 block = 0;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            const QByteArray where =
+                QByteArray::number(qulonglong(i)) + ": " + QFileInfo(step.path).fileName().toUtf8();
+            QVERIFY2(WallpaperComposer::ComposeInto(step.path, step.screen, canvas) == step.ok, where.constData());
+            if (!step.ok)
+                continue;
+            QVERIFY2(canvas == WallpaperComposer::Compose(step.path, step.screen), where.constData());
+            // Same screen as the step before: the same pixel block is drawn into.
+            if (i > 0 && step.screen == steps[i - 1].screen && block != 0)
+                QVERIFY2(PixelBlock(canvas) == block, where.constData());
+            block = PixelBlock(canvas);
+        }
+    }
+
     void applyWritesAndInstalls()
     {
         AppFixture app;
@@ -230,11 +333,20 @@ private Q_SLOTS:
         form.ApplyWallpaper(m_dir.filePath(QStringLiteral("missing.jpg")));
         form.ApplyWallpaper(writeFile(QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
         form.ApplyWallpaper(writeFile(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
+        form.ApplyWallpaper(failingJpeg());
         form.ApplyWallpaper(m_dir.path());
         QCOMPARE(installer.installed().size(), 1);
         QFile after(form.WallpaperFileName());
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before);
+        after.close();
+
+        // The next picture is written whole, nothing of the failed attempts left in it.
+        const QString next = writeFile(QStringLiteral("next.jpg"), JpegTestFiles::SyntheticJpeg(50, 90));
+        form.ApplyWallpaper(next);
+        QCOMPARE(installer.installed().size(), 2);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, TForm1::ScreenSize())));
     }
 };
 
