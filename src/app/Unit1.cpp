@@ -97,9 +97,8 @@ void TForm1::CreateControls()
     panelLayout->setContentsMargins(0, 0, 0, 0);
     ListBox1 = new ImageListBox(Panel1);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    connect(ListBox1, &ImageListBox::filesDropped, this, [this](const QStringList& paths) {
-        ErrorHandler::Guard(this, [&] { AddDroppedFiles(paths); });
-    });
+    connect(ListBox1, &ImageListBox::filesDropped, this,
+            [this](const QStringList& paths) { ErrorHandler::Guard(this, [&] { AddDroppedFiles(paths); }); });
     connect(ListBox1, &ImageListBox::entryDropped, this, &TForm1::ListBox1DragDrop);
     connect(ListBox1, &ImageListBox::keyDown, this, &TForm1::ListBox1KeyDown);
     connect(ListBox1, &ImageListBox::userClicked, this, &TForm1::ListBox1Click);
@@ -169,9 +168,7 @@ void TForm1::SetBounds(int left, int top, int width, int height)
 void TForm1::RememberPlacement()
 {
     const Qt::WindowStates state = windowState();
-    SavedPlacement.WindowState = state.testFlag(Qt::WindowMinimized)   ? 1
-                                 : state.testFlag(Qt::WindowMaximized) ? 2
-                                                                       : 0;
+    SavedPlacement.WindowState = state.testFlag(Qt::WindowMinimized) ? 1 : state.testFlag(Qt::WindowMaximized) ? 2 : 0;
     if (SavedPlacement.WindowState != 0)
         return;
     SavedPlacement.Top = y();
@@ -239,7 +236,7 @@ void TForm1::FormClose(QCloseEvent* event)
 {
     SaveSettings();
     const UserPrompts::Answer answer = m_context.prompts->Confirm(this, QStringLiteral("Confirmation"),
-                                                                   QStringLiteral("Quitter le programme Quorvelle?"));
+                                                                  QStringLiteral("Quitter le programme Quorvelle?"));
     switch (answer) {
     case UserPrompts::Answer::No:
         hide();
