@@ -3,6 +3,7 @@
 #include "ImageEffects.h"
 #include "platform/Frame3D.h"
 #include "platform/FreedMemory.h"
+#include "platform/JpegDecoder.h"
 #include "platform/MinimizeName.h"
 #include "platform/NearestStretch.h"
 
@@ -47,6 +48,12 @@ QString TVignette::PixelFormatText(::PixelFormat format)
 
 void TVignette::SetFilename(const QString& value)
 {
+    if (CheckWhileHidden(value)) {
+        m_filename = value;
+        update();
+        RaiseChange();
+        return;
+    }
     const bool loaded = LoadPicture(value);
     m_filename = loaded ? value : QString();
     UpdateViews();
@@ -96,6 +103,29 @@ void TVignette::SetReleaseWhileHidden(bool value)
         ReleaseIfHidden();
     else
         RestorePicture();
+}
+
+bool TVignette::CheckWhileHidden(const QString& fileName)
+{
+    // The pixels would be freed at once, so a full-size decode (92 MiB for a 24 MP photo) is not needed to learn
+    // the outcome: libjpeg's 1/8 reduction reads every coefficient of the file, so it fails where the full decode
+    // fails, and it gives the size. A failure goes through the full load, which decides what is left over.
+    if (!m_releaseWhileHidden || isVisible() || ImageEffects::KindOf(fileName) != ImageEffects::PictureKind::Jpeg)
+        return false;
+    QImage reduced;
+    QSize size;
+    if (JpegDecoder::DecodeScaled(fileName, 1, 1, &reduced, &size) != JpegDecoder::Status::Ok || size.isEmpty())
+        return false;
+    const bool held = !m_picture.Image().isNull();
+    m_picture.Clear();
+    if (held)
+        ReturnFreedMemory();
+    m_released = true;
+    m_imageWidth = size.width();
+    m_imageHeight = size.height();
+    // What the loader gives every JPEG.
+    m_pixelFormat = PixelFormatText(::PixelFormat::Bits24);
+    return true;
 }
 
 void TVignette::ReleaseIfHidden()

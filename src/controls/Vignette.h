@@ -90,6 +90,9 @@ private:
     bool LoadPicture(const QString& fileName);
     void UpdateViews();
     void RaiseChange();
+    // Hidden under the policy, a JPEG is only checked, not kept: true when it loads, with the views set and the
+    // picture released; false when the full load must decide.
+    bool CheckWhileHidden(const QString& fileName);
     // Frees the picture when the policy is on, the control hidden and the picture came from Filename.
     void ReleaseIfHidden();
     // Reads a released picture again; raises Change when the outcome differs from the views.

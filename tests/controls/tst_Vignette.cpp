@@ -618,6 +618,54 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), changes);
     }
 
+    // Hidden, a JPEG is only checked: every kind of file ends exactly as in a control that keeps its picture,
+    // before and after the control is shown.
+    void hiddenJpegEndsAsAKeptOne_data()
+    {
+        using namespace JpegTestFiles;
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray baseline = SyntheticJpeg(640, 480);
+        QTest::newRow("baseline") << baseline;
+        QTest::newRow("progressive") << SyntheticJpeg(480, 640, {90, Sampling::S444, true});
+        QTest::newRow("grayscale") << SyntheticJpeg(300, 200, {85, Sampling::S420, false, Colors::Grayscale});
+        QTest::newRow("CMYK") << SyntheticJpeg(300, 200, {85, Sampling::S444, false, Colors::Cmyk});
+        QTest::newRow("restart markers") << SyntheticJpeg(640, 480, {90, Sampling::S420, false, Colors::Rgb, 2});
+        QTest::newRow("cut in half") << baseline.left(baseline.size() / 2);
+        QTest::newRow("cut after the header") << baseline.left(baseline.indexOf("\xFF\xDA") + 20);
+        QTest::newRow("damaged scan") << DamagedJpeg(400, 300);
+        QTest::newRow("not a JPEG") << QByteArray("BM not a picture at all");
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void hiddenJpegEndsAsAKeptOne()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = write(QStringLiteral("checked.jpg"), content);
+        TVignette kept;
+        paneSize(kept);
+        kept.SetFilename(m_landscape);
+        QSignalSpy keptChanges(&kept, &TVignette::Change);
+        kept.SetFilename(path);
+
+        TVignette v;
+        paneSize(v);
+        v.SetReleaseWhileHidden(true);
+        v.SetFilename(m_landscape);
+        QSignalSpy changes(&v, &TVignette::Change);
+        v.SetFilename(path);
+        QCOMPARE(changes.count(), keptChanges.count());
+        QCOMPARE(v.Filename(), kept.Filename());
+        QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), QSize(kept.ImageWidth(), kept.ImageHeight()));
+        QCOMPARE(v.PixelFormat(), kept.PixelFormat());
+        if (!v.Filename().isEmpty())
+            QVERIFY(v.Picture().Image().isNull());
+
+        v.show();
+        QCOMPARE(changes.count(), keptChanges.count());
+        QCOMPARE(v.Filename(), kept.Filename());
+        QCOMPARE(v.Picture().Image(), kept.Picture().Image());
+        QCOMPARE(v.Render(), kept.Render());
+    }
+
     // A failed load leaves what the loader left over the previous picture; no file gives that back, so it stays
     // even while hidden, and it is the same leftover as in a control that never released its picture.
     void failedLoadWhileHiddenKeepsTheLeftover_data()
