@@ -240,7 +240,9 @@ bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown, QIm
     }
     if (target.isNull())
         return false;
-    target.fill(Qt::black);
+    // The sampling writes every pixel of a picture-sized target; only the one-pixel probe needs a defined value.
+    if (inner.isEmpty())
+        target.fill(Qt::black);
     if (JpegDecoder::DecodeSampled(path, target, target.rect(), columns, rows) != JpegDecoder::Status::Ok)
         return false;
     *natural = size;

@@ -16,11 +16,14 @@ DiapoPicture::DiapoPicture(QWidget* parent) : QWidget(parent)
 void DiapoPicture::SetPicture(QImage picture)
 {
     m_picture = std::move(picture);
+    // A picture covers the whole widget, so the panel need not paint its background beneath it first.
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_picture.isNull());
     update();
 }
 
 QImage DiapoPicture::TakePicture()
 {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
     return std::exchange(m_picture, QImage());
 }

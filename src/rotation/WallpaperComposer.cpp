@@ -8,6 +8,8 @@
 
 #include <QVector>
 
+#include <algorithm>
+
 namespace WallpaperComposer {
 
 namespace {
@@ -20,9 +22,10 @@ QVector<int> sampledIndexes(int destSize, int sourceSize)
     return indexes;
 }
 
-// Makes canvas a black Format_RGB32 image of the screen's size, keeping its memory when it already has that
-// size and format. False when a new canvas cannot be allocated.
-bool blackCanvas(QSize screen, QImage& canvas)
+// Makes canvas a Format_RGB32 image of the screen's size, black outside picture (which the caller then covers
+// whole), keeping its memory when it already has that size and format. False when a new canvas cannot be
+// allocated.
+bool blackBars(QSize screen, const QRect& picture, QImage& canvas)
 {
     if (canvas.size() != screen || canvas.format() != QImage::Format_RGB32) {
         // The old canvas goes first, so two never live at once.
@@ -31,7 +34,17 @@ bool blackCanvas(QSize screen, QImage& canvas)
         if (canvas.isNull())
             return false;
     }
-    canvas.fill(Qt::black);
+    const QRect inside = picture.intersected(canvas.rect());
+    const QRgb black = qRgb(0, 0, 0);
+    for (int y = 0; y < canvas.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        if (y < inside.top() || y > inside.bottom() || inside.isEmpty()) {
+            std::fill_n(line, canvas.width(), black);
+            continue;
+        }
+        std::fill(line, line + inside.left(), black);
+        std::fill(line + inside.left() + inside.width(), line + canvas.width(), black);
+    }
     return true;
 }
 
@@ -54,7 +67,7 @@ bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
         if (!JpegDecoder::ReadHeader(path, &picture))
             return false;
         const QRect rect = PlacedRect(picture, screen);
-        if (!blackCanvas(screen, canvas))
+        if (!blackBars(screen, rect, canvas))
             return false;
         return JpegDecoder::DecodeSampled(path, canvas, rect, sampledIndexes(rect.width(), picture.width()),
                                           sampledIndexes(rect.height(), picture.height())) == JpegDecoder::Status::Ok;
@@ -64,9 +77,10 @@ bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
         // A bitmap without pixels leaves the wallpaper as it was rather than turning it black.
         if (!BmpReader::LoadFromFile(path, bitmap) || bitmap.IsEmpty())
             return false;
-        if (!blackCanvas(screen, canvas))
+        const QRect rect = PlacedRect(bitmap.Image().size(), screen);
+        if (!blackBars(screen, rect, canvas))
             return false;
-        NearestStretch::Draw(canvas, PlacedRect(bitmap.Image().size(), screen), bitmap.Image());
+        NearestStretch::Draw(canvas, rect, bitmap.Image());
         return true;
     }
     case ImageEffects::PictureKind::None:
