@@ -137,6 +137,10 @@ public:
             if (m_file == nullptr) {
                 return false;
             }
+            // libjpeg asks for 4 KiB at a time; a larger stream buffer reads a large photo in a few system
+            // calls instead of thousands.
+            m_buffer.resize(FileBufferSize);
+            std::setvbuf(m_file, m_buffer.data(), _IOFBF, m_buffer.size());
             return GuardedOpen(&m_info, m_file, nullptr, 0);
         }
         const auto* bytes = reinterpret_cast<const unsigned char*>(source.data->constData());
@@ -189,8 +193,12 @@ public:
     }
 
 private:
+    static constexpr size_t FileBufferSize = 64 * 1024;
+
     jpeg_decompress_struct m_info{};
     ErrorManager m_errors{};
+    // The file's stream buffer; it outlives the stream, which is closed in the destructor's body.
+    std::vector<char> m_buffer;
     FILE* m_file = nullptr;
     bool m_cmyk = false;
     bool m_invertedCmyk = false;
