@@ -1,12 +1,11 @@
 #pragma once
 
+#include "RootEventSelection.h"
 #include "platform/ScreenSaverRequestSource.h"
 
 #include <QAbstractNativeEventFilter>
 
 #include <cstdint>
-
-struct xcb_connection_t;
 
 // Stands in for the system's "start the screen saver" request to the application in front: when the X
 // server's screen saver turns on while one of our windows is active, the saver is reset at once (so it does
@@ -32,7 +31,7 @@ public:
     // Selects the notifications on every root window. False without X11 or without the extension.
     bool start() override;
     void stop() override;
-    bool isActive() const override { return m_active; }
+    bool isActive() const override { return m_selection.IsActive(); }
 
     // One notification; true when the saver must be reset and the request emitted. The "off" that follows
     // our own reset is recognised as such and changes nothing.
@@ -43,11 +42,8 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    bool selectNotify(std::uint32_t mask);
-
-    xcb_connection_t* m_connection = nullptr;
     std::uint8_t m_firstEvent = 0;
-    bool m_active = false;
     bool m_saverOn = false;
     bool m_resetPending = false;
+    RootEventSelection m_selection;
 };

@@ -1,9 +1,5 @@
 #include "XInputActivitySource.h"
 
-#include "QtXcb.h"
-
-#include <QCoreApplication>
-
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
@@ -14,9 +10,21 @@ namespace {
 constexpr std::uint32_t RawInputMask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
                                        XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
                                        XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+
+// Selects the raw events of all master devices on one root window.
+xcb_void_cookie_t SelectRawEvents(xcb_connection_t* connection, xcb_window_t root, std::uint32_t mask)
+{
+    struct
+    {
+        xcb_input_event_mask_t header;
+        std::uint32_t bits;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+    return xcb_input_xi_select_events_checked(connection, root, 1, &selection.header);
+}
 } // namespace
 
-XInputActivitySource::XInputActivitySource(QObject* parent) : InputActivitySource(parent)
+XInputActivitySource::XInputActivitySource(QObject* parent)
+    : InputActivitySource(parent), m_selection(&xcb_input_id, SelectRawEvents, this)
 {}
 
 XInputActivitySource::~XInputActivitySource()
@@ -26,57 +34,30 @@ XInputActivitySource::~XInputActivitySource()
 
 bool XInputActivitySource::start()
 {
-    if (m_active)
+    if (m_selection.IsActive())
         return true;
-    m_connection = QtXcb::Connection();
-    if (!m_connection)
-        return false;
-    const xcb_query_extension_reply_t* extension = QtXcb::Extension(m_connection, &xcb_input_id);
+    const xcb_query_extension_reply_t* extension = m_selection.Start(RawInputMask);
     if (!extension)
         return false;
     m_xinputOpcode = extension->major_opcode;
-    if (!selectRawEvents(RawInputMask))
-        return false;
     readKeymap();
     m_classifier.ResetKeyState();
-    QCoreApplication::instance()->installNativeEventFilter(this);
-    m_active = true;
     return true;
 }
 
 void XInputActivitySource::stop()
 {
-    if (!m_active)
-        return;
-    m_active = false;
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    if (!xcb_connection_has_error(m_connection)) {
-        selectRawEvents(0);
-        xcb_flush(m_connection);
-    }
-}
-
-bool XInputActivitySource::selectRawEvents(std::uint32_t mask)
-{
-    struct
-    {
-        xcb_input_event_mask_t header;
-        std::uint32_t bits;
-    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
-
-    return QtXcb::OnEveryRoot(m_connection, [&](xcb_window_t root) {
-        return xcb_input_xi_select_events_checked(m_connection, root, 1, &selection.header);
-    });
+    m_selection.Stop();
 }
 
 void XInputActivitySource::readKeymap()
 {
-    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    xcb_connection_t* connection = m_selection.Connection();
+    const xcb_setup_t* setup = xcb_get_setup(connection);
     const int first = setup->min_keycode;
     const int count = setup->max_keycode - setup->min_keycode + 1;
     xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
-        m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
         nullptr);
     if (!reply) {
         m_classifier.SetKeys({}, {});
@@ -96,7 +77,7 @@ void XInputActivitySource::readKeymap()
 bool XInputActivitySource::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
 {
     Q_UNUSED(result)
-    if (!m_active || eventType != "xcb_generic_event_t")
+    if (!m_selection.IsActive() || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t responseType = event->response_type & 0x7f;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "RawInputClassifier.h"
+#include "RootEventSelection.h"
 #include "platform/InputActivitySource.h"
 
 #include <QAbstractNativeEventFilter>
-
-struct xcb_connection_t;
 
 // Watches the whole X display through XInput2 raw events selected on the root windows, on Qt's own XCB
 // connection so that the events reach the user-interface thread through Qt's event loop. Raw events reach us
@@ -21,16 +20,14 @@ public:
 
     bool start() override;
     void stop() override;
-    bool isActive() const override { return m_active; }
+    bool isActive() const override { return m_selection.IsActive(); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    bool selectRawEvents(std::uint32_t mask);
     void readKeymap();
 
-    xcb_connection_t* m_connection = nullptr;
     std::uint8_t m_xinputOpcode = 0;
-    bool m_active = false;
     RawInputClassifier m_classifier;
+    RootEventSelection m_selection;
 };
