@@ -2,6 +2,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "JpegTestFiles.h"
+#include "PixelBlock.h"
 #include "controls/Diapo.h"
 #include "controls/DiapoPicture.h"
 #include "platform/BmpWriter.h"
@@ -16,17 +17,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// Which pixel block an image uses: the upper half of QImage::cacheKey numbers every block Qt allocates and
-// stays the same while the block is only drawn into (unlike its address, which a new block may take again).
-qint64 PixelBlock(const QImage& image)
-{
-    return image.cacheKey() >> 32;
-}
-
-} // namespace
 
 // The slide panel: layout, loading by extension, the fit and placement of the picture, the sampled decode,
 // Change after every assignment, the pointer reports and the colour scheme.

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "PixelBlock.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Unit1.h"
 #include "controls/Diapo.h"
@@ -13,17 +14,6 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QtEndian>
-
-namespace {
-
-// Which pixel block an image uses: the upper half of QImage::cacheKey numbers every block Qt allocates and
-// stays the same while the block is only drawn into (unlike its address, which a new block may take again).
-qint64 PixelBlock(const QImage& image)
-{
-    return image.cacheKey() >> 32;
-}
-
-} // namespace
 
 // The composed wallpaper: fit, placement, black bars, sampled decoding and the file it becomes.
 class tst_WallpaperComposer : public QObject
