@@ -65,18 +65,9 @@ private:
         QProcess* process = program.start(exe);
         QTRY_VERIFY_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Quorvelle$")).size() == 1, 20000);
         const QString window = program.visibleWindows(QStringLiteral("^Quorvelle$")).first();
-        // A close request sent in the very moment the window maps can go unnoticed: ask again until the question
-        // shows.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                program.sendDeleteWindow(window);
-                return QTest::qWaitFor(
-                    [&] { return program.visibleWindows(QStringLiteral("^Confirmation$")).size() == 1; }, 2000);
-            },
-            30000));
-        const QString box = program.visibleWindows(QStringLiteral("^Confirmation$")).first();
-        program.tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
-        program.tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        const QString box = program.closeUntilQuitQuestion(window);
+        QVERIFY(!box.isEmpty());
+        program.pressKeys(box, QStringLiteral("Return"));
         QVERIFY(process->waitForFinished(15000));
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(process->exitCode(), 0);

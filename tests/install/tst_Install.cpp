@@ -374,20 +374,23 @@ private slots:
                      qPrintable(file));
     }
 
-    // Debian's package checker on the package of debianPackage: no error and no warning. Information and pedantic
-    // notes are allowed.
+    // Debian's package checker on the package of debianPackage: no error, no warning, and none of the hardening
+    // tags (lintian only shows some of them as information). Other information and notes are allowed.
     void lintian()
     {
         if (!QStringLiteral(QUORVELLE_BUILD_TYPE).contains(QStringLiteral("Rel")))
             QSKIP("lintian checks the package of an optimised build: this one is built for the sanitizers");
         if (m_deb.isEmpty())
             QSKIP("needs the package of debianPackage");
-        const Run lint = run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error,warning"),
-                                                         QStringLiteral("--no-tag-display-limit"), m_deb});
+        const Run lint =
+            run(QStringLiteral("lintian"),
+                {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), QStringLiteral("--display-info"),
+                 QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_deb});
         QVERIFY2(lint.finished, "lintian did not end");
         QStringList complaints;
         for (const QString& line : (lint.out + lint.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (line.startsWith(QStringLiteral("E: ")) || line.startsWith(QStringLiteral("W: ")))
+            if (line.startsWith(QStringLiteral("E: ")) || line.startsWith(QStringLiteral("W: ")) ||
+                line.contains(QStringLiteral(" hardening-")))
                 complaints.append(line);
         QVERIFY2(lint.exitCode == 0 && complaints.isEmpty(), qPrintable(describe(lint)));
     }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <xcb/xcb.h>
 
@@ -146,4 +147,23 @@ bool E2eProgram::sendDeleteWindow(const QString& windowId) const
     xcb_flush(connection);
     xcb_disconnect(connection);
     return true;
+}
+
+QString E2eProgram::closeUntilQuitQuestion(const QString& windowId, int timeoutMs) const
+{
+    const QString question = QStringLiteral("^Confirmation$");
+    QTest::qWaitFor(
+        [&] {
+            sendDeleteWindow(windowId);
+            return QTest::qWaitFor([&] { return visibleWindows(question).size() == 1; }, 2000);
+        },
+        timeoutMs);
+    const QStringList shown = visibleWindows(question);
+    return shown.size() == 1 ? shown.first() : QString();
+}
+
+void E2eProgram::pressKeys(const QString& windowId, const QString& keys) const
+{
+    tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId});
+    tool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
 }

@@ -47,6 +47,12 @@ public:
     QStringList visibleWindows(const QString& titlePattern) const;
     // Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     bool sendDeleteWindow(const QString& windowId) const;
+    // Asks the main window to close until the quit question ("Confirmation") shows: a request sent in the very
+    // moment the window maps can go unnoticed on a loaded machine, and a user clicks again. Gives the question's
+    // window, empty when it did not show within timeoutMs.
+    QString closeUntilQuitQuestion(const QString& windowId, int timeoutMs = 30000) const;
+    // Focuses a window and presses keys in it (xdotool's key names, as "Return" or "alt+n").
+    void pressKeys(const QString& windowId, const QString& keys) const;
 
 private:
     QTemporaryDir m_dir;

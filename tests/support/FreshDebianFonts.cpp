@@ -18,8 +18,11 @@ bool Prepare(const QString& folder)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The system's rules (which family stands in for which) without its font folders: those are named in
+    // /etc/fonts/fonts.conf, not in conf.d.
     const QByteArray config = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-                              "<fontconfig>\n  <cachedir>" +
+                              "<fontconfig>\n  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                              "  <cachedir>" +
                               QFile::encodeName(folder) + "/cache</cachedir>\n</fontconfig>\n";
     if (file.write(config) != config.size() || !file.flush())
         return false;
