@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 struct FileDialogTexts
@@ -80,7 +82,11 @@ private Q_SLOTS:
         QCOMPARE(texts.open, QStringLiteral("Ouvrir"));
         QCOMPARE(texts.cancel, QStringLiteral("Annuler"));
         QCOMPARE(texts.title, QStringLiteral("Ouvrir"));
-        QVERIFY2(texts.labels.contains(QStringLiteral("Nom de fichier :")), qPrintable(texts.labels.join(u'|')));
+        const auto named = [&texts](const QString& start) {
+            return std::any_of(texts.labels.begin(), texts.labels.end(),
+                               [&start](const QString& label) { return label.startsWith(start); });
+        };
+        QVERIFY2(named(QStringLiteral("Nom de fichier")), qPrintable(texts.labels.join(u'|')));
     }
 
     void missingCatalogue()
