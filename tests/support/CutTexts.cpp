@@ -72,8 +72,9 @@ QString checkToolButton(const QToolButton* button)
 {
     if (button->toolButtonStyle() == Qt::ToolButtonIconOnly)
         return {};
-    // A tool button's size hint is its content's size and its style's margins, nothing more.
-    const QSize needed = button->sizeHint();
+    // A tool button's size hint is its icon, its text and its style's margins, nothing more; its text needs the
+    // height of a line.
+    const QSize needed(button->sizeHint().width(), button->fontMetrics().height());
     return fits(needed, button->size()) ? QString() : describe(button, button->text(), needed, button->size());
 }
 

@@ -152,7 +152,8 @@ bool E2eProgram::sendDeleteWindow(const QString& windowId) const
 QString E2eProgram::closeUntilQuitQuestion(const QString& windowId, int timeoutMs) const
 {
     const QString question = QStringLiteral("^Confirmation$");
-    QTest::qWaitFor(
+    // Whether it showed is read from the windows below.
+    (void)QTest::qWaitFor(
         [&] {
             sendDeleteWindow(windowId);
             return QTest::qWaitFor([&] { return visibleWindows(question).size() == 1; }, 2000);
