@@ -19,7 +19,8 @@
 namespace {
 
 // The pictures sit in a folder of fixed name, as the window shows their paths: one run at a time.
-const QString PictureFolder = QStringLiteral("/tmp/quorvelle-screenshot/Images");
+const QString ScratchFolder = QStringLiteral("/tmp/quorvelle-screenshot");
+const QString PictureFolder = ScratchFolder + QStringLiteral("/Images");
 
 // A picture of its own for each entry, from the one synthetic photo.
 QImage Variant(int index)
@@ -71,7 +72,7 @@ private Q_SLOTS:
     {
         QLockFile lock(QDir::tempPath() + QStringLiteral("/quorvelle-screenshot.lock"));
         QVERIFY2(lock.tryLock(300000), "another run holds the screenshot's picture folder");
-        QDir(PictureFolder).removeRecursively();
+        QDir(ScratchFolder).removeRecursively();
         QVERIFY(QDir().mkpath(PictureFolder));
         const QStringList names{QStringLiteral("Plage.jpg"), QStringLiteral("Montagne.jpg"),
                                 QStringLiteral("Forêt en automne.jpg"), QStringLiteral("Port de pêche.jpg")};
@@ -111,8 +112,8 @@ private Q_SLOTS:
                 return !shot.isNull() && shot == first;
             },
             20000));
+        QDir(ScratchFolder).removeRecursively();
         QCOMPARE(shot.size(), QSize(600, 360));
-        QDir(PictureFolder).removeRecursively();
 
         const QString fresh = QStringLiteral(QUORVELLE_GENERATED_DIR "/screenshots/main-window.png");
         QVERIFY(QDir().mkpath(QFileInfo(fresh).path()));
