@@ -60,6 +60,12 @@ bool CanCreateFilesIn(const QString& folder)
     return true;
 }
 
+bool IsInstalledCopy(const QString& exePath)
+{
+    const QString exeFolder = Paths::ExtractFilePath(exePath);
+    return !exeFolder.isEmpty() && QFileInfo(exeFolder + QLatin1String(InstallMarker)).isFile();
+}
+
 QString ConfigFolder(const QProcessEnvironment& env)
 {
     QString base = env.value(QStringLiteral("XDG_CONFIG_HOME"));
@@ -76,7 +82,7 @@ QString ConfigFolder(const QProcessEnvironment& env)
 QString ProgramFilesFolder(const QString& exePath, const QProcessEnvironment& env, const WritableCheck& writable)
 {
     const QString exeFolder = withoutTrailingSlash(Paths::ExtractFilePath(exePath));
-    if (!exeFolder.isEmpty() && writable(exeFolder))
+    if (!exeFolder.isEmpty() && !IsInstalledCopy(exePath) && writable(exeFolder))
         return exeFolder;
     const QString config = ConfigFolder(env);
     // A failure shows later, when the settings or the wallpaper cannot be written there.

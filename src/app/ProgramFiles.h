@@ -5,10 +5,19 @@
 
 #include <functional>
 
-// Where the settings file and the wallpaper bitmap live. They sit beside the executable when the user may write
-// there (a copy unpacked in a folder of the user's own); an installed program (/usr/lib/quorvelle) keeps them
-// in $XDG_CONFIG_HOME/quorvelle (by default ~/.config/quorvelle) under the same names instead.
+// Where the settings file and the wallpaper bitmap live. A copy run from a folder of the user's own outside an
+// install (unpacked, or the build folder) keeps them beside its executable. An installed copy, whatever its prefix
+// (/usr, ~/.local...), keeps them in $XDG_CONFIG_HOME/quorvelle (by default ~/.config/quorvelle) under the same
+// names, and so does a copy whose folder the user may not write to. The install step marks an installed copy's
+// folder with the file InstallMarker; a copy's own folder is never enough to tell, as a per-user install is as
+// writable as an unpacked copy.
 namespace ProgramFiles {
+
+// The name of the file the install step writes beside the executable.
+inline constexpr char InstallMarker[] = "installed";
+
+// True when the executable's folder holds the install marker.
+bool IsInstalledCopy(const QString& exePath);
 
 // Tells whether files can be created in a folder.
 using WritableCheck = std::function<bool(const QString& folder)>;
@@ -21,8 +30,8 @@ bool CanCreateFilesIn(const QString& folder);
 // $HOME/.config/quorvelle. It is not created.
 QString ConfigFolder(const QProcessEnvironment& env);
 
-// The folder for the program's files, without a trailing "/": the executable's folder when writable, else the
-// configuration folder, created (mode 0700) when missing.
+// The folder for the program's files, without a trailing "/": the executable's folder when the copy is not an
+// installed one and the folder is writable, else the configuration folder, created (mode 0700) when missing.
 QString ProgramFilesFolder(const QString& exePath, const QProcessEnvironment& env);
 QString ProgramFilesFolder(const QString& exePath, const QProcessEnvironment& env, const WritableCheck& writable);
 

@@ -1,9 +1,13 @@
 #include "QuorvelleApplication.h"
 
 #include "ErrorHandler.h"
+#include "QtTranslation.h"
 
 QuorvelleApplication::QuorvelleApplication(int& argc, char** argv) : QApplication(argc, argv)
-{}
+{
+    // Without Qt's translations its dialogs show in English; the program works all the same.
+    QtTranslation::InstallFrench(*this);
+}
 
 bool QuorvelleApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -29,6 +29,8 @@ QToolButton* speedButton(QWidget* parent, const char* name, int left, int width,
     if (!caption.isEmpty()) {
         button->setText(caption);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // The caption is never cut off: with a font wider than the classic one the button takes what it needs.
+        button->resize(qMax(width, button->sizeHint().width()), button->height());
     }
     return button;
 }
@@ -45,22 +47,26 @@ void separator(QWidget* parent, int left)
 
 void TForm1::CreateToolBar()
 {
+    // The two captioned buttons may grow to hold their text; what follows them moves right by as much.
     SpeedButton3 = speedButton(ToolBar1, "SpeedButton3", 0, 75, QStringLiteral("Ajouter des images"),
                                Artwork::GlyphKind::Add, QStringLiteral("Ajouter"));
-    SpeedButton4 = speedButton(ToolBar1, "SpeedButton4", 75, 75, QStringLiteral("Supprimer la selection"),
+    int shift = SpeedButton3->width() - 75;
+    SpeedButton4 = speedButton(ToolBar1, "SpeedButton4", 75 + shift, 75, QStringLiteral("Supprimer la selection"),
                                Artwork::GlyphKind::Remove, QStringLiteral("Supprimer"));
-    separator(ToolBar1, 150);
-    SpeedButton7 = speedButton(ToolBar1, "SpeedButton7", 158, 24, QStringLiteral("Activer la rotation des images"),
-                               Artwork::GlyphKind::Add);
+    shift += SpeedButton4->width() - 75;
+    separator(ToolBar1, 150 + shift);
+    SpeedButton7 = speedButton(ToolBar1, "SpeedButton7", 158 + shift, 24,
+                               QStringLiteral("Activer la rotation des images"), Artwork::GlyphKind::Add);
     SpeedButton7->setCheckable(true);
+    ChronoBar1->move(ChronoBar1->x() + shift, ChronoBar1->y());
     SpeedButton2 =
-        speedButton(ToolBar1, "SpeedButton2", 261, 24, QStringLiteral("Options"), Artwork::GlyphKind::Options);
-    separator(ToolBar1, 285);
-    SpeedButton1 = speedButton(ToolBar1, "SpeedButton1", 293, 24, QStringLiteral("Afficher plein écran"),
+        speedButton(ToolBar1, "SpeedButton2", 261 + shift, 24, QStringLiteral("Options"), Artwork::GlyphKind::Options);
+    separator(ToolBar1, 285 + shift);
+    SpeedButton1 = speedButton(ToolBar1, "SpeedButton1", 293 + shift, 24, QStringLiteral("Afficher plein écran"),
                                Artwork::GlyphKind::FullScreen);
-    separator(ToolBar1, 317);
+    separator(ToolBar1, 317 + shift);
     SpeedButton6 =
-        speedButton(ToolBar1, "SpeedButton6", 325, 24, QStringLiteral("A Propos"), Artwork::GlyphKind::About);
+        speedButton(ToolBar1, "SpeedButton6", 325 + shift, 24, QStringLiteral("A Propos"), Artwork::GlyphKind::About);
 
     connect(SpeedButton3, &QToolButton::clicked, this,
             [this] { ErrorHandler::Guard(this, [this] { Button1Click(); }); });

@@ -16,6 +16,17 @@
 namespace {
 constexpr int ClientWidth = 230;
 constexpr int ClientHeight = 186;
+// Room between the group boxes' widest control and their right edge (the rotation delay's editor).
+constexpr int RightMargin = 9;
+
+// Gives a control the width its text needs in the dialog's font when its own width is too small for it; its
+// place and height stay.
+void giveRoomForText(QWidget* control)
+{
+    const int needed = control->sizeHint().width();
+    if (needed > control->width())
+        control->resize(needed, control->height());
+}
 
 QString ExePathOf(const TForm1* form1)
 {
@@ -33,7 +44,6 @@ TForm3::TForm3(TForm1* form1, QWidget* parent) : QDialog(parent), m_form1(form1)
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
     font.setPixelSize(11);
     setFont(font);
-    resize(ClientWidth, ClientHeight);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Exécution de l'application"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -72,6 +82,19 @@ TForm3::TForm3(TForm1* form1, QWidget* parent) : QDialog(parent), m_form1(form1)
     Button2->setGeometry(150, 155, 75, 25);
     Button2->setAutoDefault(false);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+
+    // With fonts wider than the classic ones (DejaVu Sans stands in on most desktops) a text would be cut off:
+    // such a control grows to the right, and the group boxes and the dialog with it.
+    int clientWidth = ClientWidth;
+    for (QWidget* control :
+         {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(Label1), static_cast<QWidget*>(DateTimePicker1),
+          static_cast<QWidget*>(DateTimePicker2), static_cast<QWidget*>(CheckBox2)}) {
+        giveRoomForText(control);
+        clientWidth = qMax(clientWidth, control->geometry().right() + 1 + RightMargin);
+    }
+    resize(clientWidth, ClientHeight);
+    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3})
+        box->resize(clientWidth, box->height());
 
     setTabOrder(CheckBox1, DateTimePicker1);
     setTabOrder(DateTimePicker1, DateTimePicker2);

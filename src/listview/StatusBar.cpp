@@ -61,7 +61,8 @@ void TForm1::Vignette1Change()
     const auto setPanel = [&](int index, const QString& text, int extra) {
         QLabel* panel = StatusPanels.at(index);
         panel->setText(text);
-        panel->setFixedWidth(metrics.horizontalAdvance(text) + extra);
+        // The width the label needs to draw the text whole: the advance rounded up, not to the nearest pixel.
+        panel->setFixedWidth(metrics.size(Qt::TextSingleLine, text).width() + extra);
     };
     setPanel(0, Paths::ExtractFileName(filename), TextPadding + IconRoom);
     setPanel(1, DateTimeToStr(GetFileDate(filename)), TextPadding);

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "app/Unit1.h"
+#include "controls/ChronoBar.h"
 #include "viewer/Unit2.h"
 
 #include <QAction>
@@ -58,7 +59,19 @@ private Q_SLOTS:
         TForm1 form(app.context());
         auto* button = form.ToolBar1->findChild<QToolButton*>(name);
         QVERIFY(button);
-        QCOMPARE(button->geometry(), geometry);
+        // A captioned button is as wide as described, or as its caption needs in the font at hand; what follows
+        // moves right by the room the captions took.
+        const int addExtra = form.SpeedButton3->width() - 75;
+        const int removeExtra = form.SpeedButton4->width() - 75;
+        QVERIFY(addExtra >= 0 && removeExtra >= 0);
+        if (caption.isEmpty()) {
+            QCOMPARE(button->geometry(), geometry.translated(addExtra + removeExtra, 0));
+        } else {
+            QCOMPARE(button->width(), qMax(geometry.width(), button->sizeHint().width()));
+            QCOMPARE(button->pos(), geometry.topLeft() + QPoint(button == form.SpeedButton4 ? addExtra : 0, 0));
+            QCOMPARE(button->height(), geometry.height());
+        }
+        QCOMPARE(form.ChronoBar1->geometry(), QRect(182 + addExtra + removeExtra, 2, 79, 21));
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->toolTip(), hint);
         QVERIFY(!button->icon().isNull());

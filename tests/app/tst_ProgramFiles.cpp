@@ -66,7 +66,7 @@ QString folderAsNobody(const QString& exePath, const QProcessEnvironment& env, b
 } // namespace
 
 // Where the settings file and the wallpaper bitmap go: beside the executable, or in the user's configuration
-// folder when the executable's folder is not writable.
+// folder for an installed copy and when the executable's folder is not writable.
 class tst_ProgramFiles : public QObject
 {
     Q_OBJECT
@@ -136,6 +136,53 @@ private slots:
         QCOMPARE(
             QDir(dir.filePath(QStringLiteral("bin"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList());
+    }
+
+    void installedCopyUsesTheConfigFolder_data()
+    {
+        QTest::addColumn<QString>("exeName");
+        QTest::addColumn<bool>("marker");
+        QTest::addColumn<bool>("markerIsFolder");
+        QTest::addColumn<bool>("inConfigFolder");
+        QTest::addRow("unpacked copy") << "quorvelle" << false << false << false;
+        QTest::addRow("installed copy") << "quorvelle" << true << false << true;
+        QTest::addRow("installed copy under another name") << "Wall" << true << false << true;
+        QTest::addRow("a folder of the marker's name is no marker") << "quorvelle" << false << true << false;
+    }
+    void installedCopyUsesTheConfigFolder()
+    {
+        // A per-user install (~/.local/lib/quorvelle) is writable, as an unpacked copy is: the marker tells them
+        // apart.
+        QFETCH(QString, exeName);
+        QFETCH(bool, marker);
+        QFETCH(bool, markerIsFolder);
+        QFETCH(bool, inConfigFolder);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString exeFolder = dir.filePath(QStringLiteral("lib/quorvelle"));
+        QVERIFY(QDir().mkpath(exeFolder));
+        const QString markerPath = exeFolder + QLatin1Char('/') + QLatin1String(ProgramFiles::InstallMarker);
+        if (marker) {
+            QFile file(markerPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (markerIsFolder)
+            QVERIFY(QDir().mkpath(markerPath));
+        const QString exe = exeFolder + QLatin1Char('/') + exeName;
+        const QString home = dir.filePath(QStringLiteral("home"));
+        const QProcessEnvironment env = environment(home, QString());
+
+        QCOMPARE(ProgramFiles::IsInstalledCopy(exe), marker);
+        const QString expected = inConfigFolder ? home + QStringLiteral("/.config/quorvelle") : exeFolder;
+        QCOMPARE(ProgramFilesFolder(exe, env), expected);
+        QCOMPARE(SettingsPath(exe, env), expected + QLatin1Char('/') + exeName + QStringLiteral(".ini"));
+        QCOMPARE(WallpaperPath(exe, env), expected + QLatin1Char('/') + exeName + QStringLiteral(".bmp"));
+        QCOMPARE(QFileInfo(home + QStringLiteral("/.config/quorvelle")).isDir(), inConfigFolder);
+        // Nothing was added beside the executable.
+        QStringList files{};
+        if (marker || markerIsFolder)
+            files.append(QLatin1String(ProgramFiles::InstallMarker));
+        QCOMPARE(QDir(exeFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), files);
     }
 
     void unwritableFolderSendsFilesToTheConfigFolder()

@@ -69,7 +69,7 @@ private:
     }
     static int textWidth(const TForm1& form, const QString& text)
     {
-        return QFontMetrics(form.font()).horizontalAdvance(text);
+        return QFontMetrics(form.font()).size(Qt::TextSingleLine, text).width();
     }
     // Each panel starts where the previous one ends, the first at the bar's left edge.
     static void verifyPlaces(const TForm1& form)

@@ -81,17 +81,30 @@ private Q_SLOTS:
         TForm3 dialog(&form);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
         QCOMPARE(dialog.GroupBox1->title(), QStringLiteral("Exécution de l'application"));
-        QCOMPARE(dialog.GroupBox1->geometry(), QRect(0, 0, 230, 46));
         QCOMPARE(dialog.CheckBox1->text(), QStringLiteral("Ajouter au démarrage de la session"));
         QCOMPARE(dialog.GroupBox2->title(), QStringLiteral("Changement automatique des images"));
-        QCOMPARE(dialog.GroupBox2->geometry(), QRect(0, 46, 230, 50));
         QCOMPARE(dialog.Label1->text(), QStringLiteral("Délai d'affichage  :"));
-        QCOMPARE(dialog.DateTimePicker1->geometry(), QRect(150, 19, 71, 21));
         QCOMPARE(dialog.GroupBox3->title(), QStringLiteral("Exécution plein écran"));
-        QCOMPARE(dialog.GroupBox3->geometry(), QRect(0, 96, 230, 50));
-        QCOMPARE(dialog.DateTimePicker2->geometry(), QRect(150, 19, 70, 21));
         QCOMPARE(dialog.CheckBox2->text(), QStringLiteral("Délai d'attente :"));
-        QCOMPARE(dialog.CheckBox2->geometry(), QRect(10, 23, 106, 17));
+        // Each control keeps its place and height; it is as wide as described, or as its text needs in the
+        // dialog's font when that is more. The group boxes, as wide as the dialog, then hold the widest with the
+        // described room on its right.
+        const QList<QPair<QWidget*, QRect>> bounds{{dialog.CheckBox1, QRect(10, 20, 186, 17)},
+                                                   {dialog.Label1, QRect(10, 22, 88, 13)},
+                                                   {dialog.DateTimePicker1, QRect(150, 19, 71, 21)},
+                                                   {dialog.DateTimePicker2, QRect(150, 19, 70, 21)},
+                                                   {dialog.CheckBox2, QRect(10, 23, 106, 17)}};
+        int clientWidth = 230;
+        for (const auto& [control, described] : bounds) {
+            QCOMPARE(control->pos(), described.topLeft());
+            QCOMPARE(control->height(), described.height());
+            QCOMPARE(control->width(), qMax(described.width(), control->sizeHint().width()));
+            clientWidth = qMax(clientWidth, control->geometry().right() + 1 + 9);
+        }
+        QCOMPARE(dialog.width(), clientWidth);
+        QCOMPARE(dialog.GroupBox1->geometry(), QRect(0, 0, clientWidth, 46));
+        QCOMPARE(dialog.GroupBox2->geometry(), QRect(0, 46, clientWidth, 50));
+        QCOMPARE(dialog.GroupBox3->geometry(), QRect(0, 96, clientWidth, 50));
         QCOMPARE(dialog.Button1->text(), QStringLiteral("Ok"));
         QCOMPARE(dialog.Button1->geometry(), QRect(70, 155, 75, 25));
         QVERIFY(dialog.Button1->isDefault());

@@ -136,20 +136,11 @@ private Q_SLOTS:
         QString window;
         QProcess* first = startAndShow(program, QStringLiteral("Wall"), window);
         QVERIFY(first);
-        // A close request sent in the very moment the window maps can go unnoticed on a loaded machine: ask
-        // again, as a user clicks again, until the question shows.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                program.sendDeleteWindow(window);
-                return QTest::qWaitFor(
-                    [&] { return program.visibleWindows(QStringLiteral("^Confirmation$")).size() == 1; }, 2000);
-            },
-            30000));
+        const QString box = program.closeUntilQuitQuestion(window);
+        QVERIFY(!box.isEmpty());
         // The settings are written before the question is asked.
         QVERIFY(QFile::exists(program.path(QStringLiteral("Wall.ini"))));
-        const QString box = program.visibleWindows(QStringLiteral("^Confirmation$")).first();
-        program.tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
-        program.tool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+        program.pressKeys(box, keys);
         QTRY_VERIFY_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Confirmation$")).isEmpty(), 10000);
         if (ends) {
             QVERIFY(first->waitForFinished(10000));

@@ -1,8 +1,10 @@
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -52,13 +54,29 @@ QString describe(const Run& r)
 // The files an installation puts under its prefix, relative to it.
 QStringList expectedFiles()
 {
-    QStringList files{QStringLiteral("lib/quorvelle/quorvelle"), QStringLiteral("bin/quorvelle"),
+    QStringList files{QStringLiteral("lib/quorvelle/quorvelle"),
+                      QStringLiteral("lib/quorvelle/installed"),
+                      QStringLiteral("bin/quorvelle"),
+                      QStringLiteral("share/man/man1/quorvelle.1.gz"),
+                      QStringLiteral("share/doc/quorvelle/copyright"),
+                      QStringLiteral("share/doc/quorvelle/changelog.gz"),
+                      QStringLiteral("share/doc/quorvelle/screenshots/main-window.png"),
                       QStringLiteral("share/applications/%1.desktop").arg(AppId),
                       QStringLiteral("share/metainfo/%1.metainfo.xml").arg(AppId),
                       QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(AppId)};
     for (int size : IconSizes)
         files.append(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId));
     return files;
+}
+
+// A gzip file's text; empty when it cannot be read.
+QString gunzip(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+    if (!process.waitForFinished() || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 QString linkText(const QString& path)
@@ -105,6 +123,7 @@ class tst_Install : public QObject
 private:
     QTemporaryDir m_dir;
     QString m_prefix;
+    QString m_deb;
 
     // Checks an installed tree under root: files, link, desktop entry, metadata, icons.
     void checkTree(const QString& root)
@@ -154,14 +173,48 @@ private:
         QCOMPARE(entry.value(QStringLiteral("Comment[fr]")), entry.value(QStringLiteral("Comment")));
 
         const QString metainfo = root + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(AppId);
-        const Run check = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                                               QStringLiteral("--no-color"), metainfo});
+        const Run check =
+            run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--pedantic"),
+                                                 QStringLiteral("--no-net"), QStringLiteral("--no-color"), metainfo});
         QVERIFY2(check.finished && check.exitCode == 0, qPrintable(describe(check)));
         QFile metaFile(metainfo);
         QVERIFY(metaFile.open(QIODevice::ReadOnly));
         const QString meta = QString::fromUtf8(metaFile.readAll());
         QVERIFY(meta.contains(QStringLiteral("<id>%1</id>").arg(AppId)));
         QVERIFY(meta.contains(QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(AppId)));
+        // The newest release is the version being built, dated as the changelog's entry.
+        const QRegularExpressionMatch release =
+            QRegularExpression(QStringLiteral("<release version=\"([^\"]+)\" date=\"(\\d{4}-\\d\\d-\\d\\d)\">"))
+                .match(meta);
+        QVERIFY2(release.hasMatch(), qPrintable(meta));
+        QCOMPARE(release.captured(1), QStringLiteral(QUORVELLE_VERSION));
+        const QString changelog = gunzip(root + QStringLiteral("/share/doc/quorvelle/changelog.gz"));
+        QVERIFY2(changelog.startsWith(QStringLiteral("quorvelle (%1) ").arg(QStringLiteral(QUORVELLE_VERSION))),
+                 qPrintable(changelog));
+        const QDate date = QDate::fromString(release.captured(2), Qt::ISODate);
+        QVERIFY(changelog.contains(QLocale::c().toString(date, QStringLiteral(", d MMM yyyy "))));
+
+        // The manual page renders without a warning and documents the options, the files and the environment.
+        const QString manPage = root + QStringLiteral("/share/man/man1/quorvelle.1.gz");
+        QProcessEnvironment manEnv = QProcessEnvironment::systemEnvironment();
+        manEnv.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        manEnv.insert(QStringLiteral("MAN_KEEP_FORMATTING"), QString());
+        const Run man = run(QStringLiteral("man"),
+                            {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+                             QStringLiteral("-P"), QStringLiteral("cat"), QStringLiteral("-l"), manPage},
+                            manEnv);
+        QVERIFY2(man.finished && man.exitCode == 0 && man.err.isEmpty(), qPrintable(describe(man)));
+        for (const char* text :
+             {"NAME", "SYNOPSIS", "OPTIONS", "FILES", "ENVIRONMENT", "--help", "--version", "--next", "--start",
+              "--stop", "--slideshow", "--show", "XDG_CONFIG_HOME", "quorvelle.ini", "quorvelle.bmp"})
+            QVERIFY2(man.out.contains(QString::fromLatin1(text)), text);
+        QVERIFY2(man.out.contains(QStringLiteral("Quorvelle %1").arg(QStringLiteral(QUORVELLE_VERSION))),
+                 qPrintable(man.out));
+
+        QFile copyright(root + QStringLiteral("/share/doc/quorvelle/copyright"));
+        QVERIFY(copyright.open(QIODevice::ReadOnly));
+        QVERIFY(copyright.readLine().startsWith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
     }
 
     // The installed program, started through its bin/ link on a system without a display.
@@ -182,7 +235,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        for (const char* tool : {"desktop-file-validate", "appstreamcli", "dpkg-deb", "readelf"})
+        for (const char* tool : {"desktop-file-validate", "appstreamcli", "dpkg-deb", "readelf", "man", "lintian"})
             QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
     }
 
@@ -272,7 +325,9 @@ private slots:
             if (elf.out.contains(QStringLiteral("[%1]").arg(library)))
                 QVERIFY2(dependsOn(package), qPrintable(package + QStringLiteral(" in ") + depends));
         }
-        for (const char* qt : {"libqt6core6", "libqt6gui6", "libqt6widgets6"})
+        // Qt's platform plugins and its translations are loaded at run time, so no library names them.
+        for (const char* qt :
+             {"libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-qpa-plugins", "qt6-translations-l10n"})
             QVERIFY2(dependsOn(QString::fromLatin1(qt)), qPrintable(depends));
         if (!elf.out.contains(QStringLiteral("[libjpeg.so.62]")))
             qWarning("the executable does not call libjpeg yet, so the package does not depend on it");
@@ -280,6 +335,7 @@ private slots:
         checkTree(extracted + QStringLiteral("/usr"));
         if (QTest::currentTestFailed())
             return;
+        m_deb = deb;
 
         // Installed for real by dpkg, in a scratch root with its own database: the machine's is not touched.
         const QString root = m_dir.filePath(QStringLiteral("root"));
@@ -316,6 +372,27 @@ private slots:
             QVERIFY2(!QFileInfo(root + QStringLiteral("/usr/") + file).exists() &&
                          !QFileInfo(root + QStringLiteral("/usr/") + file).isSymLink(),
                      qPrintable(file));
+    }
+
+    // Debian's package checker on the package of debianPackage: no error, no warning, and none of the hardening
+    // tags (lintian only shows some of them as information). Other information and notes are allowed.
+    void lintian()
+    {
+        if (!QStringLiteral(QUORVELLE_BUILD_TYPE).contains(QStringLiteral("Rel")))
+            QSKIP("lintian checks the package of an optimised build: this one is built for the sanitizers");
+        if (m_deb.isEmpty())
+            QSKIP("needs the package of debianPackage");
+        const Run lint =
+            run(QStringLiteral("lintian"),
+                {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), QStringLiteral("--display-info"),
+                 QStringLiteral("--tag-display-limit"), QStringLiteral("0"), m_deb});
+        QVERIFY2(lint.finished, "lintian did not end");
+        QStringList complaints;
+        for (const QString& line : (lint.out + lint.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(QStringLiteral("E: ")) || line.startsWith(QStringLiteral("W: ")) ||
+                line.contains(QStringLiteral(" hardening-")))
+                complaints.append(line);
+        QVERIFY2(lint.exitCode == 0 && complaints.isEmpty(), qPrintable(describe(lint)));
     }
 };
 

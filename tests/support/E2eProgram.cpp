@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <xcb/xcb.h>
 
@@ -46,13 +47,29 @@ QString E2eProgram::install(const QString& name)
     return target;
 }
 
+bool E2eProgram::setUser(uint uid, uint gid)
+{
+    const QString owner = QStringLiteral("%1:%2").arg(uid).arg(gid);
+    QProcess chown;
+    chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), owner, m_home.path(), m_dir.path()});
+    if (!chown.waitForFinished() || chown.exitStatus() != QProcess::NormalExit || chown.exitCode() != 0)
+        return false;
+    m_runAs = {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
+               QStringLiteral("--clear-groups"), QStringLiteral("--")};
+    return true;
+}
+
 QProcess* E2eProgram::start(const QString& name)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(m_env);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setWorkingDirectory(m_dir.path());
-    process->start(m_dir.filePath(name), {});
+    const QString program = QDir::isAbsolutePath(name) ? name : m_dir.filePath(name);
+    if (m_runAs.isEmpty())
+        process->start(program, {});
+    else
+        process->start(QStringLiteral("setpriv"), m_runAs + QStringList{program});
     process->waitForStarted(5000);
     m_processes.push_back(std::move(process));
     return m_processes.back().get();
@@ -130,4 +147,24 @@ bool E2eProgram::sendDeleteWindow(const QString& windowId) const
     xcb_flush(connection);
     xcb_disconnect(connection);
     return true;
+}
+
+QString E2eProgram::closeUntilQuitQuestion(const QString& windowId, int timeoutMs) const
+{
+    const QString question = QStringLiteral("^Confirmation$");
+    // Whether it showed is read from the windows below.
+    (void)QTest::qWaitFor(
+        [&] {
+            sendDeleteWindow(windowId);
+            return QTest::qWaitFor([&] { return visibleWindows(question).size() == 1; }, 2000);
+        },
+        timeoutMs);
+    const QStringList shown = visibleWindows(question);
+    return shown.size() == 1 ? shown.first() : QString();
+}
+
+void E2eProgram::pressKeys(const QString& windowId, const QString& keys) const
+{
+    tool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), windowId});
+    tool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
 }

@@ -26,9 +26,13 @@ public:
     QProcessEnvironment environment() const { return m_env; }
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
 
-    // Starts <folder>/<name>; the process lives until the test ends it or the object goes.
+    // From now on the program runs as this user (through setpriv, with no supplementary groups), who is given
+    // the home folder and the program's folder with what they hold. Needs root.
+    bool setUser(uint uid, uint gid);
+    // Starts <folder>/<name>, or the executable at name when it is an absolute path; the process lives until the
+    // test ends it or the object goes.
     QProcess* start(const QString& name);
-    // Runs <folder>/<name> to its end (bounded) and gives its exit code, -1 when it did not end.
+    // Runs the program as start() does to its end (bounded) and gives its exit code, -1 when it did not end.
     int runToEnd(const QString& name, int timeoutMs = 15000);
     // True once a running copy of <name> listens for later starts.
     bool isListening(const QString& name) const;
@@ -43,10 +47,18 @@ public:
     QStringList visibleWindows(const QString& titlePattern) const;
     // Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     bool sendDeleteWindow(const QString& windowId) const;
+    // Asks the main window to close until the quit question ("Confirmation") shows: a request sent in the very
+    // moment the window maps can go unnoticed on a loaded machine, and a user clicks again. Gives the question's
+    // window, empty when it did not show within timeoutMs.
+    QString closeUntilQuitQuestion(const QString& windowId, int timeoutMs = 30000) const;
+    // Focuses a window and presses keys in it (xdotool's key names, as "Return" or "alt+n").
+    void pressKeys(const QString& windowId, const QString& keys) const;
 
 private:
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
+    // setpriv's arguments that make the program run as the chosen user; empty to run it as the test.
+    QStringList m_runAs;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
