@@ -11,6 +11,7 @@
 #include "platform/InputActivitySources.h"
 #include "platform/Paths.h"
 #include "platform/ScreenSaverRequestSources.h"
+#include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "platform/WallpaperInstallers.h"
 #include "viewer/Unit2.h"
@@ -23,6 +24,8 @@
 
 int RunProgram(int argc, char* argv[])
 {
+    // Before the application object, whose accessibility bridge is the first to reach for the bus.
+    SessionBus::PreventAutolaunch();
     QString displayProblem;
     if (!DisplayCheck::CanOpenDisplay(displayProblem)) {
         std::fprintf(stderr, "quorvelle: %s\n", qPrintable(displayProblem));

@@ -10,6 +10,7 @@
 #include "platform/linux/SwayWallpaperInstaller.h"
 #include "platform/linux/XfceWallpaperInstaller.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -103,6 +106,84 @@ void addAwkwardPaths()
     QTest::newRow("backslash and tab") << "/tmp/back\\slash\t/w.bmp";
     QTest::newRow("accents") << "/home/zoé/Fonds d'écran/w.bmp";
     QTest::newRow("percent and hash") << "/tmp/100%#1?/w.bmp";
+}
+
+// Answers `gsettings list-recursively SCHEMA` with these keys and values (GVariant text, as gsettings prints
+// them) and accepts every other command.
+RecordingCommandRunner::Responder gsettingsAnswering(const QString& schema, const QList<QPair<QString, QString>>& keys)
+{
+    QByteArray listing;
+    for (const auto& [key, value] : keys) {
+        listing += (schema + u' ' + key + u' ' + value + u'\n').toUtf8();
+    }
+    return [schema, listing](const QString&, const QStringList& args) {
+        return args == QStringList{"list-recursively", schema} ? RecordingCommandRunner::succeeded(listing)
+                                                               : RecordingCommandRunner::succeeded();
+    };
+}
+
+// A string as `gsettings` prints it: in single quotes, or in double quotes when it holds a single quote; the
+// quote in use and backslashes escaped, control characters as \n and the like or \uXXXX.
+QString printedString(const QString& value)
+{
+    const QChar quote = value.contains(u'\'') ? u'"' : u'\'';
+    QString text = quote;
+    for (const QChar c : value) {
+        if (c == quote || c == u'\\') {
+            text += u'\\';
+            text += c;
+        } else if (c == u'\n') {
+            text += QStringLiteral("\\n");
+        } else if (c == u'\t') {
+            text += QStringLiteral("\\t");
+        } else if (c.unicode() < 0x20) {
+            text += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            text += c;
+        }
+    }
+    return text + quote;
+}
+
+// Answers `xfconf-query -c xfce4-desktop -l -v` with this listing and accepts every other command.
+RecordingCommandRunner::Responder xfconfAnswering(const QString& listing)
+{
+    return [listing](const QString&, const QStringList& args) {
+        return RecordingCommandRunner::succeeded(args.contains("-l") ? listing.toUtf8() : QByteArray());
+    };
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The GSettings desktops: where each keeps its picture, and how it is named there.
+struct GSettingsDesktop
+{
+    QString schema;
+    QStringList pictureKeys;
+    bool usesUri = true;
+    std::function<void(std::shared_ptr<CommandRunner>, const QString&)> install;
+};
+
+GSettingsDesktop gsettingsDesktop(const QString& name)
+{
+    if (name == u"cinnamon") {
+        return {"org.cinnamon.desktop.background", {"picture-uri"}, true, [](auto runner, const QString& path) {
+                    CinnamonWallpaperInstaller(runner).Install(path);
+                }};
+    }
+    if (name == u"mate") {
+        return {"org.mate.background", {"picture-filename"}, false, [](auto runner, const QString& path) {
+                    MateWallpaperInstaller(runner).Install(path);
+                }};
+    }
+    return {GnomeSchema, {"picture-uri", "picture-uri-dark"}, true, [](auto runner, const QString& path) {
+                GnomeWallpaperInstaller(runner).Install(path);
+            }};
 }
 
 QProcessEnvironment keyfileEnvironment(const QTemporaryDir& config)
@@ -320,116 +401,348 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         auto runner = std::make_shared<RecordingCommandRunner>();
-        runner->setResponder([](const QString&, const QStringList& args) {
-            return args.value(0) == u"list-keys"
-                       ? RecordingCommandRunner::succeeded("color-shading-type\npicture-uri\npicture-uri-dark\n")
-                       : RecordingCommandRunner::succeeded();
-        });
+        runner->setResponder(gsettingsAnswering(GnomeSchema, {{"color-shading-type", "'solid'"},
+                                                              {"picture-options", "'zoom'"},
+                                                              {"picture-uri", "'file:///usr/share/old.png'"},
+                                                              {"picture-uri-dark", "''"}}));
         GnomeWallpaperInstaller(runner).Install(path);
 
         const QList<QStringList> lines = runner->commandLines();
-        QCOMPARE(lines.size(), 5);
-        QCOMPARE(lines.at(0), (QStringList{"gsettings", "list-keys", GnomeSchema}));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), (QStringList{"gsettings", "list-recursively", GnomeSchema}));
         const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-        const QStringList keys = {"picture-uri", "picture-uri", "picture-uri-dark", "picture-uri-dark"};
-        const QStringList values = {"", uri, "", uri};
-        for (int i = 0; i < 4; ++i) {
-            const QStringList& line = lines.at(i + 1);
-            QCOMPARE(line.mid(0, 4), (QStringList{"gsettings", "set", GnomeSchema, keys.at(i)}));
-            QCOMPARE(setValue(line), values.at(i));
-        }
+        QCOMPARE(lines.at(1).mid(0, 4), (QStringList{"gsettings", "set", GnomeSchema, "picture-uri"}));
+        QCOMPARE(setValue(lines.at(1)), uri);
+        QCOMPARE(lines.at(2).mid(0, 4), (QStringList{"gsettings", "set", GnomeSchema, "picture-uri-dark"}));
+        QCOMPARE(setValue(lines.at(2)), uri);
         // The desktop opens exactly our file.
-        QCOMPARE(QUrl(values.at(1)).toLocalFile(), path);
+        QCOMPARE(QUrl(uri).toLocalFile(), path);
         for (const RecordingCommandRunner::Call& call : runner->calls()) {
             QVERIFY(call.timeoutMs > 0 && call.timeoutMs <= CommandRunner::DefaultTimeoutMs);
         }
     }
 
+    // A key that already names the file is not written: the desktops reload a replaced file by themselves, and
+    // the write that forced a change (through an empty value) flashed the plain colour.
+    void keysAlreadyNamingTheFile_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("heldKeys");
+        QTest::addColumn<QStringList>("writtenKeys");
+        const QString plain = "/home/ana/.config/Quorvelle/Wallpaper.bmp";
+        const QString quoted = "/home/zoé/it's \"mine\"\n/w.bmp";
+        QTest::newRow("GNOME, both keys held")
+            << "gnome" << plain << QStringList{"picture-uri", "picture-uri-dark"} << QStringList{};
+        QTest::newRow("GNOME, light key held")
+            << "gnome" << plain << QStringList{"picture-uri"} << QStringList{"picture-uri-dark"};
+        QTest::newRow("GNOME, dark key held")
+            << "gnome" << plain << QStringList{"picture-uri-dark"} << QStringList{"picture-uri"};
+        QTest::newRow("GNOME, quotes and line break held")
+            << "gnome" << quoted << QStringList{"picture-uri", "picture-uri-dark"} << QStringList{};
+        QTest::newRow("Cinnamon, held") << "cinnamon" << plain << QStringList{"picture-uri"} << QStringList{};
+        QTest::newRow("Cinnamon, not held") << "cinnamon" << plain << QStringList{} << QStringList{"picture-uri"};
+        QTest::newRow("MATE, held") << "mate" << quoted << QStringList{"picture-filename"} << QStringList{};
+        QTest::newRow("MATE, not held") << "mate" << quoted << QStringList{} << QStringList{"picture-filename"};
+    }
+    void keysAlreadyNamingTheFile()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(QString, path);
+        QFETCH(QStringList, heldKeys);
+        QFETCH(QStringList, writtenKeys);
+        const GSettingsDesktop target = gsettingsDesktop(desktop);
+        const QString value = target.usesUri ? QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) : path;
+        QList<QPair<QString, QString>> keys = {{"picture-options", "'zoom'"}};
+        for (const QString& key : target.pictureKeys) {
+            // As gsettings prints them: in double quotes when the text holds a single quote.
+            keys.append({key, printedString(heldKeys.contains(key) ? value : "/usr/share/backgrounds/old.png")});
+        }
+        auto runner = std::make_shared<RecordingCommandRunner>();
+        runner->setResponder(gsettingsAnswering(target.schema, keys));
+        target.install(runner, path);
+
+        QList<QStringList> expected = {{"gsettings", "list-recursively", target.schema}};
+        for (const QString& key : writtenKeys) {
+            expected.append({"gsettings", "set", target.schema, key, GSettings::stringLiteral(value)});
+        }
+        QCOMPARE(runner->commandLines(), expected);
+    }
+
     void gnomeWithoutDarkKey()
     {
         auto runner = std::make_shared<RecordingCommandRunner>();
-        runner->setResponder([](const QString&, const QStringList& args) {
-            return RecordingCommandRunner::succeeded(args.value(0) == u"list-keys" ? "picture-uri\npicture-options\n"
-                                                                                   : "");
-        });
+        runner->setResponder(
+            gsettingsAnswering(GnomeSchema, {{"picture-options", "'zoom'"}, {"picture-uri", "'file:///old.png'"}}));
         GnomeWallpaperInstaller(runner).Install("/tmp/w.bmp");
-        QCOMPARE(runner->calls().size(), 3);
+        QCOMPARE(runner->calls().size(), 2);
         for (const QStringList& line : runner->commandLines()) {
             QVERIFY(!line.contains("picture-uri-dark"));
         }
         QCOMPARE(setValue(runner->commandLines().last()), "file:///tmp/w.bmp");
     }
 
-    void gnomeUnreachable_data()
+    void gsettingsUnreachable_data()
     {
+        QTest::addColumn<QString>("desktop");
         QTest::addColumn<bool>("programMissing");
-        QTest::newRow("no gsettings") << true;
-        QTest::newRow("no GNOME schema") << false;
+        for (const char* desktop : {"gnome", "cinnamon", "mate"}) {
+            QTest::addRow("%s, no gsettings", desktop) << desktop << true;
+            QTest::addRow("%s, no schema", desktop) << desktop << false;
+        }
     }
-    void gnomeUnreachable()
+    void gsettingsUnreachable()
     {
+        QFETCH(QString, desktop);
         QFETCH(bool, programMissing);
         auto runner = std::make_shared<RecordingCommandRunner>();
         runner->setResponder([programMissing](const QString&, const QStringList&) {
             return programMissing ? RecordingCommandRunner::missing() : RecordingCommandRunner::failed();
         });
-        GnomeWallpaperInstaller(runner).Install("/tmp/w.bmp");
-        QCOMPARE(runner->calls().size(), 1); // only the question whether the keys exist
+        gsettingsDesktop(desktop).install(runner, "/tmp/w.bmp");
+        QCOMPARE(runner->calls().size(), 1); // only the question what the keys hold
     }
 
-    void refusedEmptyValueStops()
+    void gsettingsListing()
     {
+        // Lines of other schemas, lines without a value and a value holding spaces.
         auto runner = std::make_shared<RecordingCommandRunner>();
-        runner->setResponder([](const QString&, const QStringList&) { return RecordingCommandRunner::failed(); });
-        MateWallpaperInstaller(runner).Install("/tmp/w.bmp");
-        QCOMPARE(runner->calls().size(), 1);
+        runner->setResponder([](const QString&, const QStringList&) {
+            return RecordingCommandRunner::succeeded("org.gnome.desktop.background picture-uri 'file:///a b.bmp'\n"
+                                                     "org.gnome.desktop.other picture-options 'none'\n"
+                                                     "org.gnome.desktop.background lonely\n"
+                                                     "\n"
+                                                     "org.gnome.desktop.background primary-color '#023c88'\n");
+        });
+        const GSettings::Values values = GSettings(runner).values(GnomeSchema);
+        QCOMPARE(values, (GSettings::Values{{"picture-uri", "'file:///a b.bmp'"}, {"primary-color", "'#023c88'"}}));
+        QCOMPARE(runner->commandLines(), (QList<QStringList>{{"gsettings", "list-recursively", GnomeSchema}}));
+    }
+
+    void parseStringLiteral_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("single quotes") << "'file:///a.bmp'" << true << "file:///a.bmp";
+        QTest::newRow("double quotes around a single quote") << "\"it's\"" << true << "it's";
+        QTest::newRow("escaped quotes") << "\"say \\\"hi\\\" it's\"" << true << "say \"hi\" it's";
+        QTest::newRow("letters") << "'a\\nb\\tc\\rd\\ae\\bf\\fg\\vh'" << true << "a\nb\tc\rd\ae\bf\fg\vh";
+        QTest::newRow("backslash") << "'\\\\x'" << true << "\\x";
+        QTest::newRow("four digits") << "'\\u001b\\u00e9'" << true << QString(QChar(0x1b)) + QChar(0xe9);
+        QTest::newRow("eight digits") << "'\\U0001f642'" << true << QString::fromUcs4(U"\U0001f642");
+        QTest::newRow("empty") << "''" << true << "";
+        QTest::newRow("line end around it") << "  'x'\n" << true << "x";
+        QTest::newRow("unquoted") << "file:///a.bmp" << false << "";
+        QTest::newRow("quote inside") << "'it's'" << false << "";
+        QTest::newRow("unbalanced") << "'x\"" << false << "";
+        QTest::newRow("backslash at the end") << "'x\\'" << false << "";
+        QTest::newRow("short escape") << "'\\u12'" << false << "";
+        QTest::newRow("beyond Unicode") << "'\\U00110000'" << false << "";
+        QTest::newRow("a number") << "42" << false << "";
+        QTest::newRow("a typed value") << "@ms nothing" << false << "";
+    }
+    void parseStringLiteral()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, value);
+        const std::optional<QString> parsed = GSettings::parseStringLiteral(text);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*parsed, value);
+            // Our own literal for the value reads back the same.
+            QCOMPARE(GSettings::parseStringLiteral(GSettings::stringLiteral(value)), value);
+        }
+    }
+
+    // A desktop set to show no picture, only its colour, would never show ours: that mode becomes one that shows the
+    // picture at its size (our picture has the screen's size). Any other mode is the user's choice and stays.
+    void noPictureMode_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("GNOME none") << "gnome"
+                                    << "'none'"
+                                    << "centered";
+        QTest::newRow("GNOME zoom kept") << "gnome"
+                                         << "'zoom'"
+                                         << "";
+        QTest::newRow("GNOME wallpaper kept") << "gnome"
+                                              << "'wallpaper'"
+                                              << "";
+        QTest::newRow("GNOME spanned kept") << "gnome"
+                                            << "'spanned'"
+                                            << "";
+        QTest::newRow("Cinnamon none") << "cinnamon"
+                                       << "'none'"
+                                       << "centered";
+        QTest::newRow("Cinnamon stretched kept") << "cinnamon"
+                                                 << "'stretched'"
+                                                 << "";
+        QTest::newRow("MATE scaled kept") << "mate"
+                                          << "'scaled'"
+                                          << "";
+        QTest::newRow("XFCE none") << "xfce"
+                                   << "0"
+                                   << "1";
+        QTest::newRow("XFCE zoomed kept") << "xfce"
+                                          << "5"
+                                          << "";
+        QTest::newRow("XFCE tiled kept") << "xfce"
+                                         << "2"
+                                         << "";
+        QTest::newRow("LXQt none") << "lxqt"
+                                   << "none"
+                                   << "center";
+        QTest::newRow("LXQt unknown mode") << "lxqt"
+                                           << "sideways"
+                                           << "center";
+        QTest::newRow("LXQt no mode") << "lxqt"
+                                      << ""
+                                      << "center";
+        QTest::newRow("LXQt zoom kept") << "lxqt"
+                                        << "zoom"
+                                        << "";
+        QTest::newRow("LXQt stretch kept") << "lxqt"
+                                           << "stretch"
+                                           << "";
+        QTest::newRow("LXQt fit kept") << "lxqt"
+                                       << "fit"
+                                       << "";
+        // pcmanfm leaves its colour mode by itself when it is given a picture.
+        QTest::newRow("LXDE color left to pcmanfm") << "lxde"
+                                                    << "color"
+                                                    << "";
+    }
+    void noPictureMode()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(QString, mode);
+        QFETCH(QString, written);
+        const QString path = "/home/ana/Wallpaper.bmp";
+        auto runner = std::make_shared<RecordingCommandRunner>();
+        QList<QStringList> modeWrites;
+        if (desktop == u"xfce") {
+            runner->setResponder(xfconfAnswering("/backdrop/screen0/monitor0/workspace0/image-style  " + mode +
+                                                 "\n"
+                                                 "/backdrop/screen0/monitor0/workspace0/last-image   /old.png\n"));
+            XfceWallpaperInstaller(runner).Install(path);
+            for (const QStringList& line : runner->commandLines()) {
+                if (line.contains("-s") && line.at(4).endsWith("/image-style")) {
+                    modeWrites.append(line);
+                }
+            }
+            QCOMPARE(runner->commandLines().at(1).at(4), "/backdrop/screen0/monitor0/workspace0/last-image");
+            if (!written.isEmpty()) {
+                QCOMPARE(modeWrites,
+                         (QList<QStringList>{{"xfconf-query", "-c", "xfce4-desktop", "-p",
+                                              "/backdrop/screen0/monitor0/workspace0/image-style", "-s", written}}));
+            }
+        } else if (desktop == u"lxqt" || desktop == u"lxde") {
+            QTemporaryDir config;
+            QVERIFY(config.isValid());
+            if (!mode.isEmpty()) {
+                QVERIFY(writeFile(config.filePath("pcmanfm-qt/lxqt/settings.conf"),
+                                  "[Desktop]\nWallpaper=/old.png\nWallpaperMode=" + mode.toUtf8() + "\n"));
+            }
+            const auto installer = desktop == u"lxqt" ? PcmanfmWallpaperInstaller::lxqt(runner, {config.path()})
+                                                      : PcmanfmWallpaperInstaller::lxde(runner);
+            installer->Install(path);
+            for (const QStringList& line : runner->commandLines()) {
+                if (line.contains("--wallpaper-mode")) {
+                    modeWrites.append(line);
+                }
+            }
+            QCOMPARE(runner->commandLines().size(), 2);
+            if (!written.isEmpty()) {
+                QCOMPARE(modeWrites, (QList<QStringList>{{"pcmanfm-qt", "--set-wallpaper", "/home/ana/./Wallpaper.bmp",
+                                                          "--wallpaper-mode", written}}));
+            }
+        } else {
+            const GSettingsDesktop target = gsettingsDesktop(desktop);
+            QList<QPair<QString, QString>> keys = {{"picture-options", mode}};
+            for (const QString& key : target.pictureKeys) {
+                keys.append({key, "'/old.png'"});
+            }
+            runner->setResponder(gsettingsAnswering(target.schema, keys));
+            target.install(runner, path);
+            for (const QStringList& line : runner->commandLines()) {
+                if (line.contains("picture-options")) {
+                    modeWrites.append(line);
+                }
+            }
+            if (!written.isEmpty()) {
+                QCOMPARE(modeWrites, (QList<QStringList>{{"gsettings", "set", target.schema, "picture-options",
+                                                          GSettings::stringLiteral(written)}}));
+                // Once the picture names our file, so that the previous one is never placed anew.
+                QCOMPARE(runner->commandLines().last(), modeWrites.first());
+            }
+        }
+        if (written.isEmpty()) {
+            QCOMPARE(modeWrites, QList<QStringList>{});
+        }
     }
 
     void mateAndCinnamon_data() { addAwkwardPaths(); }
     void mateAndCinnamon()
     {
         QFETCH(QString, path);
+        const QString mate = "org.mate.background";
+        const QString cinnamon = "org.cinnamon.desktop.background";
         auto runner = std::make_shared<RecordingCommandRunner>();
+        runner->setResponder([&](const QString&, const QStringList& args) {
+            return RecordingCommandRunner::succeeded(args.value(1) == mate
+                                                         ? (mate + " picture-filename '/old.png'\n").toUtf8()
+                                                         : (cinnamon + " picture-uri 'file:///old.png'\n").toUtf8());
+        });
         MateWallpaperInstaller(runner).Install(path);
         CinnamonWallpaperInstaller(runner).Install(path);
         const QList<QStringList> lines = runner->commandLines();
         QCOMPARE(lines.size(), 4);
-        const QString mate = "org.mate.background";
-        const QString cinnamon = "org.cinnamon.desktop.background";
-        QCOMPARE(lines.at(0).mid(0, 4), (QStringList{"gsettings", "set", mate, "picture-filename"}));
-        QCOMPARE(setValue(lines.at(0)), "");
+        QCOMPARE(lines.at(0), (QStringList{"gsettings", "list-recursively", mate}));
         QCOMPARE(lines.at(1).mid(0, 4), (QStringList{"gsettings", "set", mate, "picture-filename"}));
         QCOMPARE(setValue(lines.at(1)), path);
-        QCOMPARE(lines.at(2).mid(0, 4), (QStringList{"gsettings", "set", cinnamon, "picture-uri"}));
-        QCOMPARE(setValue(lines.at(2)), "");
+        QCOMPARE(lines.at(2), (QStringList{"gsettings", "list-recursively", cinnamon}));
         QCOMPARE(lines.at(3).mid(0, 4), (QStringList{"gsettings", "set", cinnamon, "picture-uri"}));
         QCOMPARE(QUrl(setValue(lines.at(3))).toLocalFile(), path);
     }
 
-    void xfce_data() { addAwkwardPaths(); }
+    void xfce_data()
+    {
+        addAwkwardPaths();
+        QTest::newRow("roundabout path") << "/home/ana//pics/./old/../w.bmp";
+    }
     void xfce()
     {
         QFETCH(QString, path);
-        auto runner = std::make_shared<RecordingCommandRunner>();
-        runner->setResponder([](const QString&, const QStringList& args) {
-            return RecordingCommandRunner::succeeded(args.contains("-l")
-                                                         ? "/backdrop/screen0/monitor0/workspace0/image-style\n"
-                                                           "/backdrop/screen0/monitor0/workspace0/last-image\n"
-                                                           "/backdrop/screen0/monitorHDMI-1/workspace1/last-image\n"
-                                                           "/backdrop/single-workspace-mode\n"
-                                                         : "");
-        });
-        XfceWallpaperInstaller(runner).Install(path);
         const QString first = "/backdrop/screen0/monitor0/workspace0/last-image";
         const QString second = "/backdrop/screen0/monitorHDMI-1/workspace1/last-image";
-        const QList<QStringList> expected = {
-            {"xfconf-query", "-c", "xfce4-desktop", "-l"},
-            {"xfconf-query", "-c", "xfce4-desktop", "-p", first, "-s", ""},
-            {"xfconf-query", "-c", "xfce4-desktop", "-p", first, "-s", path},
-            {"xfconf-query", "-c", "xfce4-desktop", "-p", second, "-s", ""},
-            {"xfconf-query", "-c", "xfce4-desktop", "-p", second, "-s", path},
+        const QString third = "/backdrop/screen0/monitorHDMI-1/workspace2/last-image";
+        // xfdesktop watches the folder and compares the names it hears of with the plain path.
+        const QString plainPath = QDir::cleanPath(path);
+        auto runner = std::make_shared<RecordingCommandRunner>();
+        runner->setResponder(xfconfAnswering("/backdrop/screen0/monitor0/workspace0/image-style      5\n" + first +
+                                             "       /usr/share/backgrounds/xfce/xfce-shapes.svg\n" + second + "  \n" +
+                                             third + "  " + plainPath +
+                                             "\n"
+                                             "/backdrop/single-workspace-mode  true\n"));
+        XfceWallpaperInstaller(runner).Install(path);
+        QList<QStringList> expected = {
+            {"xfconf-query", "-c", "xfce4-desktop", "-l", "-v"},
+            {"xfconf-query", "-c", "xfce4-desktop", "-p", first, "-s", plainPath},
+            {"xfconf-query", "-c", "xfce4-desktop", "-p", second, "-s", plainPath},
         };
+        if (plainPath.contains(u'\n')) {
+            // A value spanning lines cannot be told from the listing: one more write, which changes nothing.
+            expected.append({"xfconf-query", "-c", "xfce4-desktop", "-p", third, "-s", plainPath});
+        }
         QCOMPARE(runner->commandLines(), expected);
+        // Never an empty value on the way.
+        for (const QStringList& line : runner->commandLines()) {
+            QVERIFY(!line.contains(QString()));
+        }
     }
 
     void xfceUnreachable()
@@ -459,8 +772,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, sameFile);
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QVERIFY(writeFile(config.filePath("pcmanfm-qt/lxqt/settings.conf"), "[Desktop]\nWallpaperMode=stretch\n"));
         auto runner = std::make_shared<RecordingCommandRunner>();
-        const auto lxqt = PcmanfmWallpaperInstaller::lxqt(runner);
+        const auto lxqt = PcmanfmWallpaperInstaller::lxqt(runner, {config.path()});
         const auto lxde = PcmanfmWallpaperInstaller::lxde(runner);
         QCOMPARE(lxqt->Name(), "lxqt");
         QCOMPARE(lxde->Name(), "lxde");
@@ -481,6 +797,31 @@ private Q_SLOTS:
         runner->setResponder([](const QString&, const QStringList&) { return RecordingCommandRunner::missing(); });
         PcmanfmWallpaperInstaller::lxde(runner)->Install("/tmp/w.bmp");
         QCOMPARE(runner->calls().size(), 1);
+    }
+
+    // pcmanfm-qt reads its "lxqt" profile from the user's folder when the profile's folder is there, otherwise from
+    // the first system folder that has it.
+    void lxqtSettingsFile_data()
+    {
+        QTest::addColumn<QStringList>("profiles"); // the folders (by index) holding the profile
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("user's own") << QStringList{"0", "1", "2"} << 0;
+        QTest::newRow("first system folder having it") << QStringList{"2"} << 2;
+        QTest::newRow("earlier system folder first") << QStringList{"1", "2"} << 1;
+        QTest::newRow("nowhere: the user's") << QStringList{} << 0;
+    }
+    void lxqtSettingsFile()
+    {
+        QFETCH(QStringList, profiles);
+        QFETCH(int, chosen);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QStringList folders = {root.filePath("home"), root.filePath("etc"), root.filePath("share")};
+        for (const QString& index : profiles) {
+            QVERIFY(QDir().mkpath(folders.at(index.toInt()) + "/pcmanfm-qt/lxqt"));
+        }
+        QCOMPARE(PcmanfmWallpaperInstaller::LxqtSettingsFile(folders),
+                 folders.at(chosen) + "/pcmanfm-qt/lxqt/settings.conf");
     }
 
     void sway_data()
@@ -666,25 +1007,37 @@ private Q_SLOTS:
         }
         QTemporaryDir config;
         QVERIFY(config.isValid());
-        auto runner = std::make_shared<ProcessCommandRunner>(keyfileEnvironment(config));
-        if (!GSettings(runner).keys(GnomeSchema).contains("picture-uri")) {
+        // The real tool, with every command recorded.
+        auto real = std::make_shared<ProcessCommandRunner>(keyfileEnvironment(config));
+        auto runner = std::make_shared<RecordingCommandRunner>();
+        runner->setResponder(
+            [real](const QString& program, const QStringList& args) { return real->run(program, args); });
+        const GSettings::Values before = GSettings(runner).values(GnomeSchema);
+        if (!before.contains("picture-uri")) {
             QSKIP("the GNOME desktop schemas are not installed");
         }
-        const bool hasDark = GSettings(runner).keys(GnomeSchema).contains("picture-uri-dark");
+        const bool hasDark = before.contains("picture-uri-dark");
+        // A desktop that shows only its colour.
+        QVERIFY(GSettings(runner).setString(GnomeSchema, "picture-options", "none"));
         GnomeWallpaperInstaller installer(runner);
-        // Twice: the second install writes the value the key already holds.
         for (int round = 0; round < 2; ++round) {
+            const qsizetype callsBefore = runner->calls().size();
             installer.Install(path);
-            const CommandRunner::Result light = runner->run("gsettings", {"get", GnomeSchema, "picture-uri"});
+            const CommandRunner::Result light = real->run("gsettings", {"get", GnomeSchema, "picture-uri"});
             QVERIFY(light.ok());
             const QString uri = parseGVariantString(QString::fromUtf8(light.output));
             QCOMPARE(uri, QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
             QCOMPARE(QUrl(uri).toLocalFile(), path);
             if (hasDark) {
-                const CommandRunner::Result dark = runner->run("gsettings", {"get", GnomeSchema, "picture-uri-dark"});
+                const CommandRunner::Result dark = real->run("gsettings", {"get", GnomeSchema, "picture-uri-dark"});
                 QVERIFY(dark.ok());
                 QCOMPARE(parseGVariantString(QString::fromUtf8(dark.output)), uri);
             }
+            const CommandRunner::Result options = real->run("gsettings", {"get", GnomeSchema, "picture-options"});
+            QCOMPARE(QString::fromUtf8(options.output).trimmed(), "'centered'");
+            // The second time the keys hold the file already, as the tool prints them: nothing is written.
+            const qsizetype expectedCalls = round == 0 ? 1 + (hasDark ? 2 : 1) + 1 : 1;
+            QCOMPARE(runner->calls().size() - callsBefore, expectedCalls);
         }
         // Written where the test said, not in the user's settings.
         QVERIFY(QFile::exists(config.filePath("glib-2.0/settings/keyfile")));
@@ -713,7 +1066,7 @@ private Q_SLOTS:
         QVERIFY(config.isValid());
         auto runner = std::make_shared<ProcessCommandRunner>(keyfileEnvironment(config));
         const GSettings settings(runner);
-        if (!settings.keys(GnomeSchema).contains("picture-options")) {
+        if (!settings.values(GnomeSchema).contains("picture-options")) {
             QSKIP("the GNOME desktop schemas are not installed");
         }
         // Any string key will do: picture-uri takes any text.
@@ -721,6 +1074,8 @@ private Q_SLOTS:
         const CommandRunner::Result read = runner->run("gsettings", {"get", GnomeSchema, "picture-uri"});
         QVERIFY(read.ok());
         QCOMPARE(parseGVariantString(QString::fromUtf8(read.output)), value);
+        // The listing the installers read gives it back the same.
+        QCOMPARE(GSettings::parseStringLiteral(settings.values(GnomeSchema).value("picture-uri")), value);
     }
 
     void realGSettingsOtherDesktops_data()
@@ -738,7 +1093,7 @@ private Q_SLOTS:
         const bool mate = desktop == u"mate";
         const QString schema = mate ? "org.mate.background" : "org.cinnamon.desktop.background";
         const QString key = mate ? "picture-filename" : "picture-uri";
-        if (!GSettings(runner).keys(schema).contains(key)) {
+        if (!GSettings(runner).values(schema).contains(key)) {
             QSKIP("this desktop's schemas are not installed");
         }
         const QString path = "/home/zoé/it's \"a\" pic\n.bmp";

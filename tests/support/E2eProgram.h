@@ -23,6 +23,8 @@ public:
     QString install(const QString& name);
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString folder() const { return m_dir.path(); }
+    // The temporary home the program runs with: "HOME=" and this path mark the program's processes and their children.
+    QString homeFolder() const { return m_home.path(); }
     QProcessEnvironment environment() const { return m_env; }
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
 

@@ -41,7 +41,7 @@ const xcb_visualtype_t* rootVisual(const xcb_screen_t* screen)
     return nullptr;
 }
 
-QImage grab(const QString& display, uint32_t drawable, bool useRoot)
+QImage grab(const QString& display, uint32_t drawable, bool useRoot, QRect area = QRect())
 {
     int screenNumber = 0;
     std::unique_ptr<xcb_connection_t, Disconnect> connection(
@@ -72,11 +72,18 @@ QImage grab(const QString& display, uint32_t drawable, bool useRoot)
     if (!geometry || geometry->depth != screen->root_depth) {
         return {};
     }
-    const int width = geometry->width;
-    const int height = geometry->height;
-    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, uint16_t(width), uint16_t(height), ~0u),
-        nullptr));
+    const QRect whole(0, 0, geometry->width, geometry->height);
+    area = area.isNull() ? whole : area.intersected(whole);
+    if (area.isEmpty()) {
+        return {};
+    }
+    const int width = area.width();
+    const int height = area.height();
+    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
+                                          uint16_t(width), uint16_t(height), ~0u),
+                            nullptr));
     if (!image) {
         return {};
     }
@@ -109,6 +116,11 @@ QImage grab(const QString& display, uint32_t drawable, bool useRoot)
 QImage X11Grab::rootWindow(const QString& display)
 {
     return grab(display, 0, true);
+}
+
+QImage X11Grab::rootArea(const QString& display, const QRect& area)
+{
+    return area.isEmpty() ? QImage() : grab(display, 0, true, area);
 }
 
 QImage X11Grab::drawable(const QString& display, uint32_t drawable)

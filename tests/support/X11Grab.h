@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -11,6 +12,8 @@ class X11Grab
 {
 public:
     static QImage rootWindow(const QString& display);
+    // Part of what the screen shows; a null image when the area lies outside it.
+    static QImage rootArea(const QString& display, const QRect& area);
     // A window or pixmap of the screen's root depth.
     static QImage drawable(const QString& display, uint32_t drawable);
 };

@@ -12,7 +12,6 @@ CinnamonWallpaperInstaller::CinnamonWallpaperInstaller(std::shared_ptr<CommandRu
 
 void CinnamonWallpaperInstaller::Install(const QString& bmpPath)
 {
-    const QString uri = QUrl::fromLocalFile(bmpPath).toString(QUrl::FullyEncoded);
-    GSettings(m_runner).setStringForcingChange(QStringLiteral("org.cinnamon.desktop.background"),
-                                               QStringLiteral("picture-uri"), uri);
+    GSettings(m_runner).showPicture(QStringLiteral("org.cinnamon.desktop.background"), {QStringLiteral("picture-uri")},
+                                    QUrl::fromLocalFile(bmpPath).toString(QUrl::FullyEncoded));
 }

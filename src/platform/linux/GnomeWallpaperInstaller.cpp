@@ -11,16 +11,8 @@ GnomeWallpaperInstaller::GnomeWallpaperInstaller(std::shared_ptr<CommandRunner> 
 
 void GnomeWallpaperInstaller::Install(const QString& bmpPath)
 {
-    const QString schema = QStringLiteral("org.gnome.desktop.background");
-    const GSettings settings(m_runner);
-    const QStringList keys = settings.keys(schema);
-    if (!keys.contains(QStringLiteral("picture-uri"))) {
-        return; // no gsettings, or no GNOME schemas
-    }
-    const QString uri = QUrl::fromLocalFile(bmpPath).toString(QUrl::FullyEncoded);
-    settings.setStringForcingChange(schema, QStringLiteral("picture-uri"), uri);
-    // Since GNOME 42 the dark style shows its own picture; older schemas have no such key.
-    if (keys.contains(QStringLiteral("picture-uri-dark"))) {
-        settings.setStringForcingChange(schema, QStringLiteral("picture-uri-dark"), uri);
-    }
+    // Since GNOME 42 the dark style shows a picture of its own; older schemas have no such key.
+    GSettings(m_runner).showPicture(QStringLiteral("org.gnome.desktop.background"),
+                                    {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")},
+                                    QUrl::fromLocalFile(bmpPath).toString(QUrl::FullyEncoded));
 }

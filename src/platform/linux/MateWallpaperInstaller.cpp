@@ -9,6 +9,6 @@ MateWallpaperInstaller::MateWallpaperInstaller(std::shared_ptr<CommandRunner> ru
 
 void MateWallpaperInstaller::Install(const QString& bmpPath)
 {
-    GSettings(m_runner).setStringForcingChange(QStringLiteral("org.mate.background"),
-                                               QStringLiteral("picture-filename"), bmpPath);
+    GSettings(m_runner).showPicture(QStringLiteral("org.mate.background"), {QStringLiteral("picture-filename")},
+                                    bmpPath);
 }

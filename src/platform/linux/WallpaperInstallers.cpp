@@ -83,6 +83,25 @@ Desktop desktopOf(const QProcessEnvironment& env)
     return Desktop::Unknown;
 }
 
+// The user's configuration folder, then the system's, by the XDG base directory rules.
+QStringList configFolders(const QProcessEnvironment& env)
+{
+    QString user = env.value(QStringLiteral("XDG_CONFIG_HOME"));
+    if (!user.startsWith(u'/')) {
+        user = env.value(QStringLiteral("HOME")) + QStringLiteral("/.config");
+    }
+    QStringList folders = {user};
+    for (const QString& folder : env.value(QStringLiteral("XDG_CONFIG_DIRS")).split(u':', Qt::SkipEmptyParts)) {
+        if (folder.startsWith(u'/')) {
+            folders.append(folder);
+        }
+    }
+    if (folders.size() == 1) {
+        folders.append(QStringLiteral("/etc/xdg"));
+    }
+    return folders;
+}
+
 } // namespace
 
 std::unique_ptr<WallpaperInstaller> CreateWallpaperInstaller(const QProcessEnvironment& env)
@@ -104,7 +123,7 @@ std::unique_ptr<WallpaperInstaller> CreateWallpaperInstaller(const QProcessEnvir
     case Desktop::Xfce:
         return std::make_unique<XfceWallpaperInstaller>(runner);
     case Desktop::Lxqt:
-        return PcmanfmWallpaperInstaller::lxqt(runner);
+        return PcmanfmWallpaperInstaller::lxqt(runner, configFolders(env));
     case Desktop::Lxde:
         return PcmanfmWallpaperInstaller::lxde(runner);
     case Desktop::Sway:

@@ -5,8 +5,9 @@
 
 #include <memory>
 
-// XFCE: xfdesktop keeps one picture per monitor and workspace in the xfce4-desktop channel of xfconf; every
-// "last-image" property there gets the file.
+// XFCE: xfdesktop keeps one picture per monitor and workspace in the xfce4-desktop channel of xfconf. Every
+// "last-image" property there names the file, and an "image-style" beside it that shows no picture becomes
+// centred; any other style stays as the user chose it.
 class XfceWallpaperInstaller : public WallpaperInstaller
 {
 public:
