@@ -35,11 +35,12 @@ private:
             file.write(bytes);
         return path;
     }
-    // A small JPEG whose header claims the given size: the fit needs only the header.
+    // A small JPEG whose header claims the given size, padded to a size that can hold it: the fit needs only the
+    // header.
     QString claimedJpeg(const QString& name, int width, int height)
     {
         QByteArray data = JpegTestFiles::SyntheticJpeg(16, 16);
-        if (!JpegTestFiles::SetFrameSize(data, width, height))
+        if (!JpegTestFiles::ClaimFrameSize(data, width, height))
             return QString();
         return write(name, data);
     }

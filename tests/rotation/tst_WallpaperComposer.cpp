@@ -136,18 +136,15 @@ private Q_SLOTS:
         QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
     }
 
-    void hugePicturesAreSampled()
+    void hugePicturesAreRefused()
     {
-        // A header that claims 65 500 x 65 500 pixels over a few bytes of data: far more than memory holds
-        // decoded. The composer samples it row by row and never asks for the whole picture.
+        // A header that claims 65 500 x 65 500 pixels over a few bytes of data: far more than the file holds, so
+        // nothing is composed. The placement itself works at any size.
         QByteArray huge = JpegTestFiles::SyntheticJpeg(64, 48);
         QVERIFY(JpegTestFiles::SetFrameSize(huge, 65500, 65500));
         const QString path = writeFile(QStringLiteral("huge.jpg"), huge);
-        const QImage wallpaper = WallpaperComposer::Compose(path, QSize(320, 240));
-        if (!wallpaper.isNull()) {
-            QCOMPARE(wallpaper.size(), QSize(320, 240));
-            QCOMPARE(WallpaperComposer::PlacedRect(QSize(65500, 65500), QSize(320, 240)), QRect(40, 0, 240, 240));
-        }
+        QVERIFY(WallpaperComposer::Compose(path, QSize(320, 240)).isNull());
+        QCOMPARE(WallpaperComposer::PlacedRect(QSize(65500, 65500), QSize(320, 240)), QRect(40, 0, 240, 240));
     }
 
     void unreadableFilesComposeNothing_data()
