@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "PeakMemory.h"
+#include "PictureBombs.h"
 #include "PixelBlock.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Unit1.h"
@@ -145,6 +147,22 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("huge.jpg"), huge);
         QVERIFY(WallpaperComposer::Compose(path, QSize(320, 240)).isNull());
         QCOMPARE(WallpaperComposer::PlacedRect(QSize(65500, 65500), QSize(320, 240)), QRect(40, 0, 240, 240));
+    }
+
+    // Files claiming far more picture than they hold compose nothing, and cost no memory for the claim.
+    void bombsComposeNothing_data() { PictureBombs::AddRows(); }
+    void bombsComposeNothing()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        const QString path = writeFile(fileName, bytes);
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        QImage canvas(320, 240, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QVERIFY(!WallpaperComposer::ComposeInto(path, QSize(320, 240), canvas));
+        QVERIFY(WallpaperComposer::Compose(path, QSize(320, 240)).isNull());
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
     }
 
     void unreadableFilesComposeNothing_data()
