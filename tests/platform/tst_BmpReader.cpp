@@ -529,15 +529,31 @@ private Q_SLOTS:
         bits.masks = {0xF800, 0x7E0};
         bits.pixels = QByteArray();
         row("masks cut short by the end of file", bits);
+
+        // RLE pictures with far more pixels than their data can paint.
+        QTest::newRow("RLE8, 8192 x 8192 over 1 KB") << BmpTestFiles::RleClaiming(8, 8192, 8192, 1024);
+        QTest::newRow("RLE4, 8192 x 8192 over 1 KB") << BmpTestFiles::RleClaiming(4, 8192, 8192, 1024);
+        // Deltas move 255 right and 255 up at a time without painting anything.
+        BmpFile deltas = good;
+        deltas.width = 4096;
+        deltas.height = 4096;
+        deltas.compression = 1;
+        deltas.pixels.clear();
+        for (int i = 0; i < 150; ++i)
+            deltas.pixels.append("\x00\x02\xFF\xFF", 4);
+        row("RLE8 of deltas, 4096 x 4096 over 600 bytes", deltas);
     }
+    // A refused file leaves the target as it was, and costs nothing: no memory is taken for what it claims.
     void refused()
     {
         QFETCH(QByteArray, file);
+        const QString path = WriteFile(QStringLiteral("refused.bmp"), file);
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
         Bitmap bitmap = Sentinel();
         QVERIFY(!BmpReader::LoadFromData(file, bitmap));
         VerifyUntouched(bitmap);
 
-        const QString path = WriteFile(QStringLiteral("refused.bmp"), file);
         QVERIFY(!BmpReader::LoadFromFile(path, bitmap));
         VerifyUntouched(bitmap);
         int width = 7;
@@ -545,6 +561,7 @@ private Q_SLOTS:
         QVERIFY(!BmpReader::ReadHeader(path, width, height));
         QCOMPARE(width, 7);
         QCOMPARE(height, 9);
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
     }
 
     // The size limit is inclusive: exactly MaxPixels passes the header checks.
@@ -568,43 +585,6 @@ private Q_SLOTS:
         QCOMPARE(height, 8192);
         QVERIFY(!BmpReader::ReadHeader(file(8193), width, height));
         QCOMPARE(height, 8192);
-    }
-
-    // RLE files whose headers claim far more pixels than their data can paint: refused before anything is
-    // allocated, by the loader and the header check alike, and the target keeps its picture.
-    void rleBeyondItsData_data()
-    {
-        QTest::addColumn<QByteArray>("file");
-        QTest::newRow("RLE8, 8192 x 8192 over 1 KB") << BmpTestFiles::RleClaiming(8, 8192, 8192, 1024);
-        QTest::newRow("RLE4, 8192 x 8192 over 1 KB") << BmpTestFiles::RleClaiming(4, 8192, 8192, 1024);
-        // Deltas move 255 right and 255 up at a time without painting anything.
-        BmpFile deltas;
-        deltas.width = 4096;
-        deltas.height = 4096;
-        deltas.bitCount = 8;
-        deltas.compression = 1;
-        deltas.palette = {Black, White};
-        for (int i = 0; i < 150; ++i)
-            deltas.pixels.append("\x00\x02\xFF\xFF", 4);
-        QTest::newRow("RLE8 of deltas, 4096 x 4096 over 600 bytes") << deltas.Build();
-    }
-    void rleBeyondItsData()
-    {
-        QFETCH(QByteArray, file);
-        const QString path = WriteFile(QStringLiteral("claims.bmp"), file);
-        const PeakMemory peak;
-        QVERIFY(peak.IsValid());
-        Bitmap bitmap = Sentinel();
-        QVERIFY(!BmpReader::LoadFromData(file, bitmap));
-        VerifyUntouched(bitmap);
-        QVERIFY(!BmpReader::LoadFromFile(path, bitmap));
-        VerifyUntouched(bitmap);
-        int width = 7;
-        int height = 9;
-        QVERIFY(!BmpReader::ReadHeader(path, width, height));
-        QCOMPARE(width, 7);
-        QCOMPARE(height, 9);
-        QCOMPARE_LT(peak.GrowthMiB(), 16);
     }
 
     // The edge of the rule: 255 pixels for every two bytes of data, and any picture of up to SmallRlePixels.
