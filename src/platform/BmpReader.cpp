@@ -241,7 +241,11 @@ bool ParseHeader(const uchar* data, qint64 available, qint64 fileSize, Header& h
             return false;
     }
 
-    if (h.encoding == Encoding::Rgb || h.encoding == Encoding::BitFields) {
+    const bool rle = h.encoding == Encoding::Rle8 || h.encoding == Encoding::Rle4;
+    if (rle && qint64(h.width) * h.height >
+                   std::max(BmpReader::SmallRlePixels, (fileSize - h.dataOffset) / 2 * BmpReader::RlePixelsPerTwoBytes))
+        return false;
+    if (!rle) {
         h.stride = (qint64(h.width) * h.bitCount + 31) / 32 * 4;
         if (h.stride * h.height > fileSize - h.dataOffset)
             return false;

@@ -15,6 +15,8 @@
 //   not palette entry 0. Runs past the end of a row are cut at the row's end; a stream that stops early
 //   (truncated file, no end-of-bitmap) keeps what was decoded. Top-down RLE is refused.
 // - Uncompressed pixel rows must lie wholly inside the file; a truncated uncompressed file is refused.
+// - An RLE picture must not have more pixels than its data can paint (see RlePixelsPerTwoBytes), unless it is
+//   small; a larger one is refused.
 // - The file size in the file header and the image size in the information header are not trusted and
 //   not needed; the pixel data offset is.
 // - A colour count larger than the depth allows is cut to 2^bits; a palette that would run into the pixel
@@ -25,6 +27,14 @@ namespace BmpReader {
 // Pictures with more pixels than this (64 megapixels, 256 MiB as 32-bit pixels) are refused before any
 // allocation.
 inline constexpr qint64 MaxPixels = 256LL * 1024 * 1024 / 4;
+
+// An RLE stream paints at most 255 pixels with every two bytes (an encoded run; absolute runs paint fewer), and what
+// it never paints stays black. A picture with more pixels than its data (the bytes from the pixel data offset to
+// the end of the file) can paint is mostly pixels that no byte of the file gives: 1 KB claiming 8192 x 8192 would
+// cost 256 MiB, filled, for one picture. Such a file is refused before any allocation, unless the picture has at
+// most SmallRlePixels pixels (256 KiB decoded), which any RLE file may have whatever it paints.
+inline constexpr qint64 RlePixelsPerTwoBytes = 255;
+inline constexpr qint64 SmallRlePixels = 256 * 256;
 
 // Reads the file into target. A zero-length file gives true and an empty target. On failure (cannot open,
 // not a bitmap, damaged or truncated) returns false and leaves the target exactly as it was.

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -52,13 +54,33 @@ void EmitMessage(j_common_ptr info, int level)
 void OutputMessage(j_common_ptr)
 {}
 
+// Called by libjpeg between pieces of work; a scan past MaxScans ends the decode as a decoder error.
+void LimitScans(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
+        info->err->error_exit(info);
+    }
+}
+
+// What libjpeg allocates besides the coefficient arrays (row buffers, colour conversion, tables): measured with
+// libjpeg-turbo 2.1 at under 64 bytes per column of the picture plus 23 KiB, for every sampling, colour model
+// and scale tried; four times that here.
+qint64 RowBufferBytes(JDIMENSION width)
+{
+    return 256 * qint64(width) + 64 * 1024;
+}
+
+qint64 RoundUp(qint64 value, qint64 step)
+{
+    return (value + step - 1) / step * step;
+}
+
 bool GuardedOpen(j_decompress_ptr info, FILE* file, const unsigned char* data, unsigned long size)
 {
     if (setjmp(Errors(info)->jump) != 0) {
         return false;
     }
     jpeg_create_decompress(info);
-    info->mem->max_memory_to_use = MaxDecoderMemory;
     if (file != nullptr) {
         jpeg_stdio_src(info, file);
     } else {
@@ -151,6 +173,45 @@ public:
     QSize PictureSize() const { return QSize(int(m_info.image_width), int(m_info.image_height)); }
     qint64 PixelCount() const { return qint64(m_info.image_width) * qint64(m_info.image_height); }
 
+    // The open file's size in bytes (0 when reading from memory or when it cannot be told).
+    qint64 FileBytes() const
+    {
+        struct stat status;
+        if (m_file == nullptr || fstat(fileno(m_file), &status) != 0) {
+            return 0;
+        }
+        return qint64(status.st_size);
+    }
+
+    // Applies the rules of JpegDecoder.h to the header just read, for a source of sourceBytes bytes: TooLarge for
+    // a picture its file cannot hold or that needs more than MaxDecoderMemory; otherwise Ok, with libjpeg's memory
+    // limited to what the picture needs and its scans to MaxScans.
+    Status ApplyLimits(qint64 sourceBytes)
+    {
+        qint64 blocks = 0;
+        qint64 arrayBytes = 0;
+        for (int c = 0; c < m_info.num_components; ++c) {
+            const jpeg_component_info& component = m_info.comp_info[c];
+            blocks += qint64(component.width_in_blocks) * component.height_in_blocks;
+            // As libjpeg asks for them: whole MCUs of the component.
+            arrayBytes += RoundUp(component.width_in_blocks, component.h_samp_factor) *
+                          RoundUp(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
+        }
+        if (blocks > BlocksPerFileByte * sourceBytes) {
+            return Status::TooLarge;
+        }
+        // libjpeg's own test for whole-picture arrays (jpeg_has_multiple_scans), made from the header's fields.
+        const bool wholeArrays = m_info.progressive_mode || m_info.comps_in_scan < m_info.num_components;
+        const qint64 needed = (wholeArrays ? arrayBytes : 0) + RowBufferBytes(m_info.image_width);
+        if (needed > MaxDecoderMemory) {
+            return Status::TooLarge;
+        }
+        m_info.mem->max_memory_to_use = long(needed);
+        m_progress.progress_monitor = LimitScans;
+        m_info.progress = &m_progress;
+        return Status::Ok;
+    }
+
     // CMYK and YCCK files decode to CMYK, converted by us; everything else straight to Format_RGB32's byte
     // order, with the fourth byte set to 0xFF by libjpeg.
     void ChooseOutput()
@@ -197,6 +258,7 @@ private:
 
     jpeg_decompress_struct m_info{};
     ErrorManager m_errors{};
+    jpeg_progress_mgr m_progress{};
     // The file's stream buffer; it outlives the stream, which is closed in the destructor's body.
     std::vector<char> m_buffer;
     FILE* m_file = nullptr;
@@ -229,9 +291,15 @@ Status DecodeWhole(Decompressor& decoder, QImage* image)
     return Status::Ok;
 }
 
-Status DecodeFullFrom(const Source& source, QImage* image, QSize* size)
+// The size in bytes of what is decoded.
+qint64 SourceBytes(const Source& source, const Decompressor& decoder)
 {
-    Decompressor decoder;
+    return source.data != nullptr ? qint64(source.data->size()) : decoder.FileBytes();
+}
+
+// Opens the source for a decode of the whole picture: reads the header, reports the size and applies the limits.
+Status OpenWhole(Decompressor& decoder, const Source& source, QSize* size)
+{
     if (!decoder.Open(source)) {
         return Status::HeaderFailed;
     }
@@ -240,6 +308,16 @@ Status DecodeFullFrom(const Source& source, QImage* image, QSize* size)
     }
     if (decoder.PixelCount() > MaxFullPixels) {
         return Status::TooLarge;
+    }
+    return decoder.ApplyLimits(SourceBytes(source, decoder));
+}
+
+Status DecodeFullFrom(const Source& source, QImage* image, QSize* size)
+{
+    Decompressor decoder;
+    const Status opened = OpenWhole(decoder, source, size);
+    if (opened != Status::Ok) {
+        return opened;
     }
     return DecodeWhole(decoder, image);
 }
@@ -258,14 +336,9 @@ int ChooseScale(qint64 width, qint64 height, int minWidth, int minHeight)
 Status DecodeScaledFrom(const Source& source, int minWidth, int minHeight, QImage* image, QSize* fullSize)
 {
     Decompressor decoder;
-    if (!decoder.Open(source)) {
-        return Status::HeaderFailed;
-    }
-    if (fullSize != nullptr) {
-        *fullSize = decoder.PictureSize();
-    }
-    if (decoder.PixelCount() > MaxFullPixels) {
-        return Status::TooLarge;
+    const Status opened = OpenWhole(decoder, source, fullSize);
+    if (opened != Status::Ok) {
+        return opened;
     }
     j_decompress_ptr info = decoder.Info();
     info->scale_num = unsigned(ChooseScale(info->image_width, info->image_height, minWidth, minHeight));
@@ -311,6 +384,10 @@ Status DecodeSampledFrom(const Source& source, QImage& target, const QRect& rect
     };
     if (outside(sourceColumns, picture.width()) || outside(sourceRows, picture.height())) {
         return Status::InvalidArguments;
+    }
+    const Status limits = decoder.ApplyLimits(SourceBytes(source, decoder));
+    if (limits != Status::Ok) {
+        return limits;
     }
 
     qint64 firstColumn = 0;

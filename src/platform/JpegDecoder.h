@@ -21,7 +21,9 @@ enum class Status
 {
     Ok,               // decoded (possibly with warnings)
     HeaderFailed,     // the file cannot be opened or read, or its header is not a valid JPEG header
-    TooLarge,         // the header is valid but the picture has more than MaxFullPixels pixels
+    TooLarge,         // the header is valid but the picture is refused before decoding: more pixels than
+                      // MaxFullPixels (full and scaled decodes), more than its file can hold, or more memory
+                      // than MaxDecoderMemory (see below)
     DataFailed,       // the header was read (size reported) but the compressed data failed to decode
     InvalidArguments, // DecodeSampled only: the target, rectangle, columns and rows do not agree
 };
@@ -30,9 +32,35 @@ enum class Status
 // for them; DecodeSampled has no such limit since it never holds the whole picture.
 constexpr qint64 MaxFullPixels = qint64(64) * 1024 * 1024;
 
-// Memory the decoder itself may use for one picture (its whole-picture coefficient buffer for progressive
-// files, mostly). A file that needs more fails with DataFailed instead of exhausting memory.
-constexpr long MaxDecoderMemory = 1024L * 1024 * 1024;
+// What a picture may cost. The header alone gives a picture's size; the data that paints it may be missing, since
+// a file that ends early decodes with what it holds and libjpeg fills the rest. Left alone, a few hundred bytes
+// claiming 11000 x 11000 pixels would make libjpeg allocate and fill all that such a picture needs: 363 MB of
+// coefficients when progressive, the whole output for a full decode, and minutes of work when the scans are
+// many. So every decode, whatever its entry point, first checks the header against three rules:
+//
+// 1. A picture must fit in its file. A complete Huffman-coded file spends at least one bit on every 8 x 8 block
+//    of every component: each block's DC coefficient has a code (in a progressive file, in its first DC scan) and
+//    no code is shorter than one bit. A header claiming more blocks than BlocksPerFileByte times the file's size
+//    in bytes describes data that is not there: TooLarge. A photo spends a hundred bits or more on a block, and
+//    the flattest picture libjpeg writes two (one when progressive and arithmetic-coded); only a file cut to a
+//    small part of itself comes under the rule. A sequential arithmetic-coded file can spend less, but only on a
+//    picture of next to nothing, such as a flat grey: the same rule holds for it, and refuses it.
+// 2. A progressive or multi-scan file is decoded from whole-picture coefficient arrays, 128 bytes per block of
+//    each component (72 MB for a 24-megapixel 4:2:0 photo); a single-scan file from a few rows at a time. libjpeg
+//    may use those arrays and its row buffers, and nothing more: its own memory limit is set to exactly that, so
+//    it fails (DataFailed) rather than take more. A picture needing more than MaxDecoderMemory is TooLarge, in
+//    the sampled decode too, which has no pixel limit.
+// 3. At most MaxScans scans are read; a file with more fails with DataFailed. Each scan goes over every block of
+//    its components, so the work is the blocks times the scans: without a limit, a file of tiny scans that each
+//    end all blocks at once costs time that grows with the square of its size.
+constexpr qint64 BlocksPerFileByte = 8;
+
+// The coefficients of the largest picture the full decode accepts, MaxFullPixels pixels in colour without chroma
+// subsampling (384 MiB), with room for its row buffers.
+constexpr long MaxDecoderMemory = 400L * 1024 * 1024;
+
+// libjpeg writes 10 scans for a progressive colour photo, other encoders up to a few dozen.
+constexpr int MaxScans = 256;
 
 // Reads only the header. True with *size set to the picture's width and height when the file opens and its
 // header is valid; false (and *size untouched) otherwise. size may be null.

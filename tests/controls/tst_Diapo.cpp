@@ -2,6 +2,8 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "JpegTestFiles.h"
+#include "PeakMemory.h"
+#include "PictureBombs.h"
 #include "PixelBlock.h"
 #include "controls/Diapo.h"
 #include "controls/DiapoPicture.h"
@@ -35,11 +37,12 @@ private:
             file.write(bytes);
         return path;
     }
-    // A small JPEG whose header claims the given size: the fit needs only the header.
+    // A small JPEG whose header claims the given size, padded to a size that can hold it: the fit needs only the
+    // header.
     QString claimedJpeg(const QString& name, int width, int height)
     {
         QByteArray data = JpegTestFiles::SyntheticJpeg(16, 16);
-        if (!JpegTestFiles::SetFrameSize(data, width, height))
+        if (!JpegTestFiles::ClaimFrameSize(data, width, height))
             return QString();
         return write(name, data);
     }
@@ -249,6 +252,24 @@ private Q_SLOTS:
         QVERIFY(panel.CaptionLine()->text().isEmpty());
         QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.at(0).at(0).value<QObject*>(), &panel);
+    }
+
+    // Files claiming far more picture than they hold leave the panel empty, and cost no memory for the claim.
+    void bombsShowNothing_data() { PictureBombs::AddRows(); }
+    void bombsShowNothing()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        const QString path = write(fileName, bytes);
+        TDiapo panel;
+        showPanel(panel);
+        setUpAsViewer(panel, 1024, 768);
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        panel.SetFilename(path);
+        QVERIFY(panel.Filename().isEmpty());
+        QVERIFY(panel.ShownPicture().isNull());
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
     }
 
     void samePathTwiceLoadsTwice()

@@ -1,4 +1,6 @@
 #include "JpegTestFiles.h"
+#include "PeakMemory.h"
+#include "PictureBombs.h"
 #include "controls/ImageEffects.h"
 #include "platform/BmpWriter.h"
 
@@ -135,6 +137,25 @@ private Q_SLOTS:
         QVERIFY(!LoadImageToBitmap(write(QStringLiteral("huge.jpg"), huge), target));
         QCOMPARE(target.Width(), 3);
         QCOMPARE(target.Format(), PixelFormat::Bits8);
+    }
+
+    // Files claiming far more picture than they hold: unreadable, the target keeps what it had, and the claim costs
+    // no memory.
+    void bombsAreRefused_data() { PictureBombs::AddRows(); }
+    void bombsAreRefused()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        const QString path = write(fileName, bytes);
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        Bitmap target = previous();
+        QVERIFY(!LoadImageToBitmap(path, target));
+        QCOMPARE(target.Width(), 3);
+        QCOMPARE(target.Height(), 2);
+        QCOMPARE(target.Format(), PixelFormat::Bits8);
+        QCOMPARE(target.Image().pixel(1, 1), qRgb(10, 200, 30));
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
     }
 
     void damagedDataResizesTheTarget()

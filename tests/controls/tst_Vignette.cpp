@@ -1,4 +1,6 @@
 #include "JpegTestFiles.h"
+#include "PeakMemory.h"
+#include "PictureBombs.h"
 #include "controls/Vignette.h"
 #include "platform/BmpWriter.h"
 
@@ -371,6 +373,31 @@ private Q_SLOTS:
         const QImage image = v.Render();
         verifyPicture(image, 24, 20, 171, 130, m_face);
         QVERIFY(InkBox(image, QRect(1, 131, 193, 36), m_face).isNull());
+    }
+
+    // Files claiming far more picture than they hold: the preview shows nothing of them, shown or hidden, and the
+    // claim costs no memory.
+    void bombsLoadNothing_data() { PictureBombs::AddRows(); }
+    void bombsLoadNothing()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        const QString path = write(fileName, bytes);
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        TVignette shown;
+        paneSize(shown);
+        shown.setAttribute(Qt::WA_DontShowOnScreen);
+        shown.show();
+        shown.SetFilename(path);
+        QVERIFY(shown.Filename().isEmpty());
+        QVERIFY(shown.Picture().Image().isNull());
+        TVignette hidden;
+        paneSize(hidden);
+        hidden.SetReleaseWhileHidden(true);
+        hidden.SetFilename(path);
+        QVERIFY(hidden.Filename().isEmpty());
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
     }
 
     void sameNameIsLoadedAgain()

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "PeakMemory.h"
+#include "PictureBombs.h"
 #include "app/Unit1.h"
 #include "listview/ImageListBox.h"
 #include "listview/ImageListDelegate.h"
@@ -268,6 +270,23 @@ private Q_SLOTS:
         Bitmap empty;
         MakeThumbnail(path, empty, 56);
         QVERIFY(empty.IsEmpty());
+    }
+
+    // Files claiming far more picture than they hold are marked broken, and the claim costs no memory.
+    void bombsAreMarkedBroken_data() { PictureBombs::AddRows(); }
+    void bombsAreMarkedBroken()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        const QString path = WriteBytes(fileName, bytes);
+        QVERIFY(!path.isEmpty());
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        Bitmap thumbnail;
+        QVERIFY(thumbnail.SetSize(56, 56));
+        MakeThumbnail(path, thumbnail, 56);
+        VerifyBrokenMarker(thumbnail.Image(), 0, 0, 56);
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
     }
 
     void pictureWithoutPixelsGivesEmptyThumbnail()

@@ -1,5 +1,7 @@
 #include "platform/BmpReader.h"
 
+#include "BmpTestFiles.h"
+#include "PeakMemory.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -13,86 +15,9 @@
 
 namespace {
 
-void Put16(QByteArray& out, quint16 v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void Put32(QByteArray& out, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
-}
-
-// Describes a bitmap file field by field, so that each test can build exactly the file it needs, damaged
-// fields included.
-struct BmpFile
-{
-    QByteArray signature = "BM";
-    quint32 headerSize = 40;
-    qint32 width = 0;
-    qint32 height = 0;
-    quint16 planes = 1;
-    quint16 bitCount = 24;
-    quint32 compression = 0;
-    quint32 colorsUsed = 0;
-    QList<QRgb> palette;
-    QList<quint32> masks; // after a 40-byte header, or inside a larger one
-    QByteArray pixels;
-    qint64 offsetShift = 0; // added to the true offset of the pixel data
-    std::optional<quint32> offset;
-
-    QByteArray Build() const
-    {
-        QByteArray info;
-        Put32(info, headerSize);
-        if (headerSize == 12) {
-            Put16(info, quint16(width));
-            Put16(info, quint16(height));
-            Put16(info, planes);
-            Put16(info, bitCount);
-        } else {
-            Put32(info, quint32(width));
-            Put32(info, quint32(height));
-            Put16(info, planes);
-            Put16(info, bitCount);
-            if (headerSize >= 40) {
-                Put32(info, compression);
-                Put32(info, quint32(pixels.size()));
-                Put32(info, 2835);
-                Put32(info, 2835);
-                Put32(info, colorsUsed);
-                Put32(info, 0);
-            }
-            if (headerSize > 40) {
-                for (int i = 0; i < 4; ++i)
-                    Put32(info, i < masks.size() ? masks[i] : 0);
-            }
-            info.resize(headerSize, '\0');
-        }
-        if (headerSize == 40)
-            for (quint32 mask : masks)
-                Put32(info, mask);
-        for (QRgb c : palette) {
-            info.append(char(qBlue(c)));
-            info.append(char(qGreen(c)));
-            info.append(char(qRed(c)));
-            if (headerSize != 12)
-                info.append('\0');
-        }
-        QByteArray file = signature;
-        const quint32 dataOffset = offset.value_or(quint32(14 + info.size() + offsetShift));
-        Put32(file, quint32(14 + info.size() + pixels.size()));
-        Put32(file, 0);
-        Put32(file, dataOffset);
-        file += info;
-        if (offsetShift > 0)
-            file += QByteArray(offsetShift, '\0');
-        file += pixels;
-        return file;
-    }
-};
+using BmpTestFiles::BmpFile;
+using BmpTestFiles::Put16;
+using BmpTestFiles::Put32;
 
 // Rows padded to whole 32-bit words, in the order given.
 QByteArray Rows(const QList<QByteArray>& rows)
@@ -604,15 +529,31 @@ private Q_SLOTS:
         bits.masks = {0xF800, 0x7E0};
         bits.pixels = QByteArray();
         row("masks cut short by the end of file", bits);
+
+        // RLE pictures with far more pixels than their data can paint.
+        QTest::newRow("RLE8, 8192 x 8192 over 1 KB") << BmpTestFiles::RleClaiming(8, 8192, 8192, 1024);
+        QTest::newRow("RLE4, 8192 x 8192 over 1 KB") << BmpTestFiles::RleClaiming(4, 8192, 8192, 1024);
+        // Deltas move 255 right and 255 up at a time without painting anything.
+        BmpFile deltas = good;
+        deltas.width = 4096;
+        deltas.height = 4096;
+        deltas.compression = 1;
+        deltas.pixels.clear();
+        for (int i = 0; i < 150; ++i)
+            deltas.pixels.append("\x00\x02\xFF\xFF", 4);
+        row("RLE8 of deltas, 4096 x 4096 over 600 bytes", deltas);
     }
+    // A refused file leaves the target as it was, and costs nothing: no memory is taken for what it claims.
     void refused()
     {
         QFETCH(QByteArray, file);
+        const QString path = WriteFile(QStringLiteral("refused.bmp"), file);
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
         Bitmap bitmap = Sentinel();
         QVERIFY(!BmpReader::LoadFromData(file, bitmap));
         VerifyUntouched(bitmap);
 
-        const QString path = WriteFile(QStringLiteral("refused.bmp"), file);
         QVERIFY(!BmpReader::LoadFromFile(path, bitmap));
         VerifyUntouched(bitmap);
         int width = 7;
@@ -620,6 +561,7 @@ private Q_SLOTS:
         QVERIFY(!BmpReader::ReadHeader(path, width, height));
         QCOMPARE(width, 7);
         QCOMPARE(height, 9);
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
     }
 
     // The size limit is inclusive: exactly MaxPixels passes the header checks.
@@ -643,6 +585,44 @@ private Q_SLOTS:
         QCOMPARE(height, 8192);
         QVERIFY(!BmpReader::ReadHeader(file(8193), width, height));
         QCOMPARE(height, 8192);
+    }
+
+    // The edge of the rule: 255 pixels for every two bytes of data, and any picture of up to SmallRlePixels.
+    void rleDataRuleEdge_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("accepted");
+        QCOMPARE(BmpReader::RlePixelsPerTwoBytes, 255);
+        QCOMPARE(BmpReader::SmallRlePixels, 256 * 256);
+        // 1024 bytes paint at most 512 x 255 pixels.
+        QTest::newRow("RLE8 255 x 512 over 1024 bytes") << BmpTestFiles::RleClaiming(8, 255, 512, 1024) << true;
+        QTest::newRow("RLE8 255 x 513 over 1024 bytes") << BmpTestFiles::RleClaiming(8, 255, 513, 1024) << false;
+        QTest::newRow("RLE4 255 x 512 over 1024 bytes") << BmpTestFiles::RleClaiming(4, 255, 512, 1024) << true;
+        QTest::newRow("RLE4 255 x 513 over 1024 bytes") << BmpTestFiles::RleClaiming(4, 255, 513, 1024) << false;
+        // An odd byte paints nothing more.
+        QByteArray odd = BmpTestFiles::RleClaiming(8, 255, 513, 1024);
+        odd.append('\0');
+        QTest::newRow("RLE8 255 x 513 over 1025 bytes") << odd << false;
+        QTest::newRow("RLE8 256 x 256, end of bitmap only") << BmpTestFiles::RleClaiming(8, 256, 256, 2) << true;
+        QTest::newRow("RLE8 256 x 257, end of bitmap only") << BmpTestFiles::RleClaiming(8, 256, 257, 2) << false;
+    }
+    void rleDataRuleEdge()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, accepted);
+        int width = 0;
+        int height = 0;
+        QCOMPARE(BmpReader::ReadHeader(WriteFile(QStringLiteral("edge.bmp"), file), width, height), accepted);
+        Bitmap bitmap = Sentinel();
+        QCOMPARE(BmpReader::LoadFromData(file, bitmap), accepted);
+        if (accepted) {
+            QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), QSize(width, height));
+            // The runs paint the bottom row white as far as it goes; the rest stays black.
+            QCOMPARE(bitmap.Image().pixel(0, height - 1),
+                     width * height > BmpReader::SmallRlePixels ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        } else {
+            VerifyUntouched(bitmap);
+        }
     }
 
     // Every prefix of a valid file: uncompressed prefixes are refused, RLE prefixes decode what they hold;

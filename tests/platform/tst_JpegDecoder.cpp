@@ -1,6 +1,7 @@
 #include "platform/JpegDecoder.h"
 
 #include "JpegTestFiles.h"
+#include "PeakMemory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -569,8 +570,9 @@ private Q_SLOTS:
     }
     void sizeGuard()
     {
-        // A small file whose header claims 65500 x 65500: the full and scaled decodes refuse it before
-        // allocating anything; the sampled decode runs into the missing data without crashing.
+        // A small file whose header claims 65500 x 65500: every decode refuses it before allocating anything,
+        // the full and scaled decodes for its pixel count, the sampled decode because so few bytes cannot hold
+        // such a picture.
         QFETCH(bool, progressive);
         QByteArray data = JpegTestFiles::SyntheticJpeg(64, 48, Make(Sampling::S420, progressive));
         QVERIFY(JpegTestFiles::SetFrameSize(data, 65500, 65500));
@@ -590,28 +592,262 @@ private Q_SLOTS:
         QVERIFY(image.isNull());
 
         QImage target(64, 48, QImage::Format_RGB32);
-        const Status sampled =
-            JpegDecoder::DecodeSampled(path, target, target.rect(), Spread(64, 0, 65500), Spread(48, 0, 2000));
-        QVERIFY(sampled == Status::Ok || sampled == Status::DataFailed);
-        if (progressive) {
-            // Its whole-picture coefficient buffer would need gigabytes: refused by the memory limit.
-            QCOMPARE(sampled, Status::DataFailed);
-        }
+        size = QSize();
+        QCOMPARE(
+            JpegDecoder::DecodeSampled(path, target, target.rect(), Spread(64, 0, 65500), Spread(48, 0, 2000), &size),
+            Status::TooLarge);
+        QCOMPARE(size, QSize(65500, 65500));
     }
 
     void guardBoundary()
     {
         // Just above the limit is refused; a picture of exactly MaxFullPixels is accepted (shown through a
-        // scaled decode, which allocates only its 1/8 output).
+        // scaled decode, which allocates only its 1/8 output). The file is padded to a size that can hold it.
         QByteArray data = JpegTestFiles::SyntheticJpeg(64, 48);
-        QVERIFY(JpegTestFiles::SetFrameSize(data, 8193, 8192));
+        QVERIFY(JpegTestFiles::ClaimFrameSize(data, 8193, 8192));
         QImage image;
         QCOMPARE(JpegDecoder::DecodeFull(data, &image), Status::TooLarge);
         QCOMPARE(JpegDecoder::DecodeScaled(data, 1, 1, &image), Status::TooLarge);
-        QVERIFY(JpegTestFiles::SetFrameSize(data, 8192, 8192));
+        QVERIFY(JpegTestFiles::ClaimFrameSize(data, 8192, 8192));
         QCOMPARE(qint64(8192) * 8192, JpegDecoder::MaxFullPixels);
         QCOMPARE(JpegDecoder::DecodeScaled(data, 1, 1, &image), Status::Ok);
         QCOMPARE(image.size(), QSize(1024, 1024));
+    }
+
+    // Headers claiming far more picture than their files can hold. Every decode refuses them before allocating
+    // anything for them (TooLarge, with the header's size) and leaves its output alone.
+    void picturesBeyondTheirFile_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("claimed");
+        const auto claiming = [](QByteArray data, QSize size) {
+            JpegTestFiles::SetFrameSize(data, size.width(), size.height());
+            return data;
+        };
+        const QSize huge(11000, 11000);
+        const QSize large(8000, 8000); // within MaxFullPixels: the full decode would take it
+        QTest::newRow("progressive 4:2:0, 11000 x 11000")
+            << claiming(JpegTestFiles::SyntheticJpeg(64, 48, Make(Sampling::S420, true)), huge) << huge;
+        QTest::newRow("progressive 4:4:4, 8000 x 8000")
+            << claiming(JpegTestFiles::SyntheticJpeg(64, 48, Make(Sampling::S444, true)), large) << large;
+        QTest::newRow("baseline 4:2:0, 8000 x 8000")
+            << claiming(JpegTestFiles::SyntheticJpeg(64, 48, Make(Sampling::S420)), large) << large;
+        Options arithmetic = Make(Sampling::S444, true);
+        arithmetic.arithmetic = true;
+        QTest::newRow("arithmetic progressive, 8000 x 8000")
+            << claiming(JpegTestFiles::SyntheticJpeg(64, 48, arithmetic), large) << large;
+        QTest::newRow("minimal progressive cut to 1 KiB, 8000 x 8000")
+            << JpegTestFiles::MinimalProgressive(8000, 8000).left(1024) << large;
+    }
+    void picturesBeyondTheirFile()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, claimed);
+        const QString path = Store(QStringLiteral("claims.jpg"), data);
+        QSize size;
+        QVERIFY(JpegDecoder::ReadHeader(path, &size));
+        QCOMPARE(size, claimed);
+
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        QImage image;
+        size = QSize();
+        QCOMPARE(JpegDecoder::DecodeFull(path, &image, &size), Status::TooLarge);
+        QCOMPARE(size, claimed);
+        QCOMPARE(JpegDecoder::DecodeFull(data, &image), Status::TooLarge);
+        QCOMPARE(JpegDecoder::DecodeScaled(path, 100, 100, &image), Status::TooLarge);
+        QCOMPARE(JpegDecoder::DecodeScaled(data, 100, 100, &image), Status::TooLarge);
+        QVERIFY(image.isNull());
+        QImage target(160, 120, QImage::Format_RGB32);
+        target.fill(Marker);
+        const QImage before = target;
+        const QVector<int> columns = Spread(160, 0, claimed.width());
+        const QVector<int> rows = Spread(120, 0, claimed.height());
+        size = QSize();
+        QCOMPARE(JpegDecoder::DecodeSampled(path, target, target.rect(), columns, rows, &size), Status::TooLarge);
+        QCOMPARE(size, claimed);
+        QCOMPARE(JpegDecoder::DecodeSampled(data, target, target.rect(), columns, rows), Status::TooLarge);
+        QCOMPARE(target, before);
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
+    }
+
+    // The rule's edge, on the least data a complete file can hold (one bit per block): the whole file decodes to
+    // its flat grey; cut to one byte per eight blocks it still decodes, as a file that ends early; one byte
+    // shorter, it is refused.
+    void fileSizeRuleEdge_data()
+    {
+        QTest::addColumn<int>("components");
+        QTest::addColumn<int>("lumaH");
+        QTest::addColumn<int>("lumaV");
+        QTest::addColumn<qsizetype>("blocks");
+        // 1024 x 512: 128 x 64 luma blocks.
+        QTest::newRow("grayscale") << 1 << 1 << 1 << qsizetype(8192);
+        QTest::newRow("4:2:0") << 3 << 2 << 2 << qsizetype(8192 + 2 * 2048);
+        QTest::newRow("4:4:4") << 3 << 1 << 1 << qsizetype(3 * 8192);
+    }
+    void fileSizeRuleEdge()
+    {
+        QFETCH(int, components);
+        QFETCH(int, lumaH);
+        QFETCH(int, lumaV);
+        QFETCH(qsizetype, blocks);
+        const QByteArray whole = JpegTestFiles::MinimalProgressive(1024, 512, {components, lumaH, lumaV, 1});
+        QVERIFY(whole.size() > blocks / 8);
+        QImage image;
+        QCOMPARE(JpegDecoder::DecodeFull(whole, &image), Status::Ok);
+        QCOMPARE(image.pixel(0, 0), qRgb(128, 128, 128));
+        QCOMPARE(image.pixel(1023, 511), qRgb(128, 128, 128));
+
+        const QByteArray edge = whole.left(blocks / 8);
+        QCOMPARE(JpegDecoder::DecodeFull(edge, &image), Status::Ok);
+        QImage target(100, 50, QImage::Format_RGB32);
+        const QVector<int> columns = Spread(100, 0, 1024);
+        const QVector<int> rows = Spread(50, 0, 512);
+        QCOMPARE(JpegDecoder::DecodeSampled(edge, target, target.rect(), columns, rows), Status::Ok);
+
+        const QByteArray short1 = whole.left(blocks / 8 - 1);
+        QCOMPARE(JpegDecoder::DecodeFull(short1, &image), Status::TooLarge);
+        QCOMPARE(JpegDecoder::DecodeScaled(short1, 1, 1, &image), Status::TooLarge);
+        QCOMPARE(JpegDecoder::DecodeSampled(short1, target, target.rect(), columns, rows), Status::TooLarge);
+        const QString path = Store(QStringLiteral("short.jpg"), short1);
+        QCOMPARE(JpegDecoder::DecodeFull(path, &image), Status::TooLarge);
+        QCOMPARE(JpegDecoder::DecodeFull(Store(QStringLiteral("edge.jpg"), edge), &image), Status::Ok);
+    }
+
+    // What encoders write stays inside the rule, down to a flat grey, the least a picture can hold: libjpeg spends
+    // two bits or more on each of its blocks with Huffman coding, one or more with progressive arithmetic coding.
+    void flatPicturesDecode_data()
+    {
+        QTest::addColumn<Options>("options");
+        QTest::newRow("baseline 4:2:0") << Make(Sampling::S420);
+        QTest::newRow("baseline 4:4:4") << Make(Sampling::S444);
+        QTest::newRow("progressive 4:2:0") << Make(Sampling::S420, true);
+        QTest::newRow("progressive grayscale") << Make(Sampling::S444, true, Colors::Grayscale);
+        QTest::newRow("progressive ycck") << Make(Sampling::S420, true, Colors::Ycck);
+        Options arithmetic = Make(Sampling::S420, true);
+        arithmetic.arithmetic = true;
+        QTest::newRow("arithmetic progressive 4:2:0") << arithmetic;
+    }
+    void flatPicturesDecode()
+    {
+        QFETCH(Options, options);
+        QImage flat(2048, 1536, QImage::Format_RGB32);
+        flat.fill(qRgb(90, 90, 90));
+        const QByteArray data = JpegTestFiles::Encode(flat, options);
+        QVERIFY(!data.isEmpty());
+        QImage image;
+        QCOMPARE(JpegDecoder::DecodeFull(data, &image), Status::Ok);
+        const QRgb grey = image.pixel(1000, 700);
+        QVERIFY2(std::abs(qRed(grey) - 90) <= 2, qPrintable(QString::number(qRed(grey))));
+        QImage target(64, 48, QImage::Format_RGB32);
+        QCOMPARE(JpegDecoder::DecodeSampled(data, target, target.rect(), Spread(64, 0, 2048), Spread(48, 0, 1536)),
+                 Status::Ok);
+    }
+
+    // Only a picture of nothing comes under one bit per block, and only with sequential arithmetic coding (a
+    // progressive one refines its DC values at one bit per block): such a file is refused like a cut one.
+    void flatArithmeticPictureRefused()
+    {
+        QImage flat(2048, 1536, QImage::Format_RGB32);
+        flat.fill(qRgb(90, 90, 90));
+        Options arithmetic = Make(Sampling::S420);
+        arithmetic.arithmetic = true;
+        const QByteArray data = JpegTestFiles::Encode(flat, arithmetic);
+        QVERIFY(!data.isEmpty());
+        QVERIFY2(data.size() * 8 < 256 * 192 * 3 / 2, qPrintable(QString::number(data.size())));
+        QImage image;
+        QCOMPARE(JpegDecoder::DecodeFull(data, &image), Status::TooLarge);
+        // With content, an arithmetic-coded photo decodes.
+        const QByteArray photo = JpegTestFiles::SyntheticJpeg(333, 251, arithmetic);
+        QCOMPARE(JpegDecoder::DecodeFull(photo, &image), Status::Ok);
+        QCOMPARE(image.size(), QSize(333, 251));
+    }
+
+    // A progressive picture that its file can hold but whose coefficients alone need more than MaxDecoderMemory:
+    // 12000 x 12000 without chroma subsampling, 648 MiB over 844 KB. Refused before anything is allocated.
+    void memoryCeiling()
+    {
+        const QByteArray data = JpegTestFiles::MinimalProgressive(12000, 12000);
+        QVERIFY(data.size() > 12000 / 8 * (12000 / 8) * 3 / 8);
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        QImage target(120, 120, QImage::Format_RGB32);
+        const QVector<int> every100th = Spread(120, 0, 12000);
+        QSize size;
+        QCOMPARE(JpegDecoder::DecodeSampled(data, target, target.rect(), every100th, every100th, &size),
+                 Status::TooLarge);
+        QCOMPARE(size, QSize(12000, 12000));
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
+    }
+
+    void memoryCeilingEdge_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<Status>("expected");
+        // Grayscale 8192 pixels wide: 128 KiB of coefficients per row of blocks.
+        QTest::newRow("390 MiB of coefficients") << 3120 * 8 << Status::Ok;
+        QTest::newRow("410 MiB of coefficients") << 3280 * 8 << Status::TooLarge;
+    }
+    void memoryCeilingEdge()
+    {
+        // The limits are applied even when no pixel of the picture falls in the target, so this tells whether
+        // the picture is accepted without decoding it.
+        QFETCH(int, height);
+        QFETCH(Status, expected);
+        JpegTestFiles::MinimalOptions grayscale;
+        grayscale.components = 1;
+        const QByteArray data = JpegTestFiles::MinimalProgressive(8192, height, grayscale);
+        QImage target(10, 10, QImage::Format_RGB32);
+        QCOMPARE(JpegDecoder::DecodeSampled(data, target, QRect(20, 0, 2, 1), {0, 1}, {0}), expected);
+    }
+
+    // Each scan costs a pass over its blocks: past MaxScans a file fails instead of being read on and on.
+    void scanLimit()
+    {
+        JpegTestFiles::MinimalOptions options;
+        options.components = 1;
+        options.scans = JpegDecoder::MaxScans;
+        QImage image;
+        QCOMPARE(JpegDecoder::DecodeFull(JpegTestFiles::MinimalProgressive(64, 64, options), &image), Status::Ok);
+        QCOMPARE(image.pixel(10, 10), qRgb(128, 128, 128));
+        options.scans = JpegDecoder::MaxScans + 1;
+        const QByteArray tooMany = JpegTestFiles::MinimalProgressive(64, 64, options);
+        QCOMPARE(JpegDecoder::DecodeFull(tooMany, &image), Status::DataFailed);
+        QCOMPARE(JpegDecoder::DecodeScaled(tooMany, 8, 8, &image), Status::DataFailed);
+        QImage target(8, 8, QImage::Format_RGB32);
+        QCOMPARE(JpegDecoder::DecodeSampled(tooMany, target, target.rect(), Spread(8, 0, 64), Spread(8, 0, 64)),
+                 Status::DataFailed);
+    }
+
+    // libjpeg works under a memory limit of exactly what the header asks for: wide progressive pictures, whose
+    // row buffers are largest, with every component model and sampling, still decode at every scale.
+    void wideProgressivePictures_data()
+    {
+        QTest::addColumn<Options>("options");
+        QTest::newRow("4:2:0") << Make(Sampling::S420, true);
+        QTest::newRow("4:4:0") << Make(Sampling::S440, true);
+        QTest::newRow("4:4:4") << Make(Sampling::S444, true);
+        QTest::newRow("ycck 4:2:2") << Make(Sampling::S422, true, Colors::Ycck);
+        QTest::newRow("cmyk") << Make(Sampling::S444, true, Colors::Cmyk);
+        QTest::newRow("grayscale") << Make(Sampling::S444, true, Colors::Grayscale);
+    }
+    void wideProgressivePictures()
+    {
+        QFETCH(Options, options);
+        const QByteArray data = JpegTestFiles::SyntheticJpeg(8000, 40, options);
+        QImage full;
+        QCOMPARE(JpegDecoder::DecodeFull(data, &full), Status::Ok);
+        QCOMPARE(full.size(), QSize(8000, 40));
+        QImage scaled;
+        QCOMPARE(JpegDecoder::DecodeScaled(data, 1, 1, &scaled), Status::Ok);
+        QCOMPARE(scaled.size(), QSize(1000, 5));
+        QImage target(80, 40, QImage::Format_RGB32);
+        const QVector<int> columns = Spread(80, 0, 8000);
+        const QVector<int> rows = Spread(40, 0, 40);
+        QCOMPARE(JpegDecoder::DecodeSampled(data, target, target.rect(), columns, rows), Status::Ok);
+        QImage expected(80, 40, QImage::Format_RGB32);
+        SampleReference(full, expected, expected.rect(), columns, rows);
+        QCOMPARE(target, expected);
     }
 };
 

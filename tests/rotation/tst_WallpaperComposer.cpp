@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "PeakMemory.h"
+#include "PictureBombs.h"
 #include "PixelBlock.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Unit1.h"
@@ -136,18 +138,31 @@ private Q_SLOTS:
         QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
     }
 
-    void hugePicturesAreSampled()
+    void hugePicturesAreRefused()
     {
-        // A header that claims 65 500 x 65 500 pixels over a few bytes of data: far more than memory holds
-        // decoded. The composer samples it row by row and never asks for the whole picture.
+        // A header that claims 65 500 x 65 500 pixels over a few bytes of data: far more than the file holds, so
+        // nothing is composed. The placement itself works at any size.
         QByteArray huge = JpegTestFiles::SyntheticJpeg(64, 48);
         QVERIFY(JpegTestFiles::SetFrameSize(huge, 65500, 65500));
         const QString path = writeFile(QStringLiteral("huge.jpg"), huge);
-        const QImage wallpaper = WallpaperComposer::Compose(path, QSize(320, 240));
-        if (!wallpaper.isNull()) {
-            QCOMPARE(wallpaper.size(), QSize(320, 240));
-            QCOMPARE(WallpaperComposer::PlacedRect(QSize(65500, 65500), QSize(320, 240)), QRect(40, 0, 240, 240));
-        }
+        QVERIFY(WallpaperComposer::Compose(path, QSize(320, 240)).isNull());
+        QCOMPARE(WallpaperComposer::PlacedRect(QSize(65500, 65500), QSize(320, 240)), QRect(40, 0, 240, 240));
+    }
+
+    // Files claiming far more picture than they hold compose nothing, and cost no memory for the claim.
+    void bombsComposeNothing_data() { PictureBombs::AddRows(); }
+    void bombsComposeNothing()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        const QString path = writeFile(fileName, bytes);
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        QImage canvas(320, 240, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QVERIFY(!WallpaperComposer::ComposeInto(path, QSize(320, 240), canvas));
+        QVERIFY(WallpaperComposer::Compose(path, QSize(320, 240)).isNull());
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
     }
 
     void unreadableFilesComposeNothing_data()

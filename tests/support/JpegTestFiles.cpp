@@ -86,6 +86,7 @@ bool Compress(jpeg_compress_struct* info, ErrorManager* errors, CompressJob* job
     if (options.restartRows > 0) {
         info->restart_in_rows = options.restartRows;
     }
+    info->arith_code = options.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(info, TRUE);
     const int stride = job->width * job->components;
     while (info->next_scanline < info->image_height) {
@@ -271,6 +272,81 @@ bool SetFrameSize(QByteArray& data, int width, int height)
     data[at + 5] = char((width >> 8) & 0xFF);
     data[at + 6] = char(width & 0xFF);
     return true;
+}
+
+bool ClaimFrameSize(QByteArray& data, int width, int height)
+{
+    if (!SetFrameSize(data, width, height)) {
+        return false;
+    }
+    const qint64 blocks = (qint64(width) + 7) / 8 * ((qint64(height) + 7) / 8) * 4;
+    data.append(QByteArray(qsizetype(std::max<qint64>(0, (blocks + 7) / 8 - data.size())), '\0'));
+    return true;
+}
+
+namespace {
+
+void AppendSegment(QByteArray& out, int marker, const QByteArray& body)
+{
+    const qsizetype length = body.size() + 2;
+    out.append(char(0xFF));
+    out.append(char(marker));
+    out.append(char(length >> 8));
+    out.append(char(length & 0xFF));
+    out.append(body);
+}
+
+} // namespace
+
+QByteArray MinimalProgressive(int width, int height, const MinimalOptions& options)
+{
+    const bool colour = options.components == 3;
+    const int lumaH = colour ? options.lumaH : 1;
+    const int lumaV = colour ? options.lumaV : 1;
+    QByteArray out("\xFF\xD8", 2);
+    AppendSegment(out, 0xDB, QByteArray(1, '\0') + QByteArray(64, '\1')); // quantisation table 0, all ones
+    QByteArray frame;
+    frame.append(char(8));
+    frame.append(char(height >> 8));
+    frame.append(char(height & 0xFF));
+    frame.append(char(width >> 8));
+    frame.append(char(width & 0xFF));
+    frame.append(char(options.components));
+    for (int c = 0; c < options.components; ++c) {
+        frame.append(char(c + 1));
+        frame.append(char(c == 0 ? lumaH << 4 | lumaV : 0x11));
+        frame.append('\0');
+    }
+    AppendSegment(out, 0xC2, frame); // SOF2: progressive, Huffman
+    // DC table 0: one code of one bit, "0", for the difference category 0.
+    QByteArray table(1, '\0');
+    table.append('\1');
+    table.append(QByteArray(15, '\0'));
+    table.append('\0');
+    AppendSegment(out, 0xC4, table);
+
+    // An interleaved scan codes whole MCUs; a single-component scan only the component's own blocks.
+    const qint64 blocks = colour ? (qint64(width) + 8 * lumaH - 1) / (8 * lumaH) *
+                                       ((qint64(height) + 8 * lumaV - 1) / (8 * lumaV)) * (lumaH * lumaV + 2)
+                                 : (qint64(width) + 7) / 8 * ((qint64(height) + 7) / 8);
+    QByteArray scan;
+    scan.append(char(options.components));
+    for (int c = 0; c < options.components; ++c) {
+        scan.append(char(c + 1));
+        scan.append('\0'); // DC table 0, AC table 0
+    }
+    scan.append(QByteArray(3, '\0')); // Ss = Se = 0: the DC band; Ah = Al = 0
+    // One zero bit per block; the last byte is padded with ones, as the standard asks.
+    QByteArray bits(qsizetype(blocks / 8), '\0');
+    if (blocks % 8 != 0) {
+        bits.append(char(0xFF >> (blocks % 8)));
+    }
+    for (int s = 0; s < options.scans; ++s) {
+        AppendSegment(out, 0xDA, scan);
+        out.append(bits);
+    }
+    out.append("\xFF\xD9", 2);
+    return out;
 }
 
 qsizetype ScanDataOffset(const QByteArray& data)

@@ -32,7 +32,8 @@ struct Options
     Sampling sampling = Sampling::S420;
     bool progressive = false;
     Colors colors = Colors::Rgb;
-    int restartRows = 0; // restart marker every that many MCU rows; 0 for none
+    int restartRows = 0;     // restart marker every that many MCU rows; 0 for none
+    bool arithmetic = false; // arithmetic coding instead of Huffman coding
 };
 
 // A deterministic photo-like picture (Format_RGB32): smooth gradients, soft ring texture, a bright disc and
@@ -52,6 +53,24 @@ bool WriteFile(const QString& path, const QByteArray& data);
 // Overwrites the height and width of the first frame header (SOF0..SOF15 except DHT, JPG and DAC) in
 // data; the compressed data is left as it is. False when no frame header is found.
 bool SetFrameSize(QByteArray& data, int width, int height);
+
+// SetFrameSize, then bytes appended after the end of the file so that it is as large as a complete file of
+// width x height pixels must be at least (one bit for each 8 x 8 block of up to four components). The decoder
+// reads none of them: the picture decodes as a file that ends early.
+bool ClaimFrameSize(QByteArray& data, int width, int height);
+
+// A progressive file written byte by byte with the least data a complete Huffman-coded picture can hold: one DC
+// scan giving every block of every component a one-bit code, all coefficients zero, so the picture is flat
+// mid-grey (128, 128, 128). components is 1 (grayscale) or 3 (YCbCr, luma sampled lumaH x lumaV, chroma 1 x 1).
+// The DC scan is written scans times (each a scan that libjpeg decodes over every block).
+struct MinimalOptions
+{
+    int components = 3;
+    int lumaH = 1;
+    int lumaV = 1;
+    int scans = 1;
+};
+QByteArray MinimalProgressive(int width, int height, const MinimalOptions& options = {});
 
 // Offset of the first byte after the start-of-scan header (where the entropy-coded data begins), or -1.
 qsizetype ScanDataOffset(const QByteArray& data);
