@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,11 @@ constexpr qint64 MaxFileSize = qint64(64) * 1024 * 1024;
 
 // Saved text goes to the file in pieces of about this size.
 constexpr qsizetype WritePiece = 1024 * 1024;
+
+// Lines written go to blocks of this size.
+constexpr qsizetype TextBlockSize = 1024 * 1024;
+// Lines are held with 32-bit lengths; a written line longer than that (gigabytes) is not taken.
+constexpr qsizetype MaxLineSize = std::numeric_limits<quint32>::max();
 
 bool isBlank(char c)
 {
@@ -128,8 +134,8 @@ QString foldName(const QString& name)
 }
 
 // A section or key name as names compare: case-folded. A name whose folded form is ASCII, nearly every name, is
-// held as bytes (a view into the file's text when it comes from there) and folded while it is compared and
-// hashed, so reading names from the file allocates nothing.
+// held as bytes (a view into the file's text when it comes from there, a short copy otherwise) and folded while it
+// is compared and hashed, so that reading names from the file allocates nothing.
 class FoldedName
 {
 public:
@@ -168,16 +174,26 @@ public:
         return true;
     }
 
-    // Seeded per process, so that no file can be made whose names all fall on one slot.
+    // Seeded per process, so that no file can be made whose names all fall on one slot. Made once.
     size_t Hash() const
     {
+        if (m_hashed)
+            return m_hash;
         const size_t seed = QHashSeed::globalSeed();
-        if (!m_ascii)
-            return qHash(m_folded, seed);
-        const QByteArrayView bytes = Ascii();
-        QVarLengthArray<char, 128> lower(bytes.size());
-        std::transform(bytes.begin(), bytes.end(), lower.begin(), asciiLower);
-        return qHash(QByteArrayView(lower.constData(), lower.size()), seed);
+        if (!m_ascii) {
+            m_hash = qHash(m_folded, seed);
+        } else {
+            const QByteArrayView bytes = Ascii();
+            if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+                m_hash = qHash(bytes, seed);
+            } else {
+                QVarLengthArray<char, 128> lower(bytes.size());
+                std::transform(bytes.begin(), bytes.end(), lower.begin(), asciiLower);
+                m_hash = qHash(QByteArrayView(lower.constData(), lower.size()), seed);
+            }
+        }
+        m_hashed = true;
+        return m_hash;
     }
 
 private:
@@ -186,17 +202,23 @@ private:
         // Folding can turn non-ASCII letters into ASCII ones (the Kelvin sign is "k"): such names take the
         // ASCII form, so that equal names always have the same form.
         m_ascii = isAscii(folded);
-        if (m_ascii)
-            m_storage = folded.toLatin1();
-        else
+        if (m_ascii) {
+            m_stored = true;
+            m_storage.resize(folded.size());
+            std::transform(folded.begin(), folded.end(), m_storage.begin(), [](QChar c) { return char(c.unicode()); });
+        } else {
             m_folded = folded;
+        }
     }
-    QByteArrayView Ascii() const { return m_storage.isNull() ? m_view : QByteArrayView(m_storage); }
+    QByteArrayView Ascii() const { return m_stored ? QByteArrayView(m_storage.constData(), m_storage.size()) : m_view; }
 
     bool m_ascii = true;
+    bool m_stored = false;
     QByteArrayView m_view;
-    QByteArray m_storage;
+    QVarLengthArray<char, 32> m_storage;
     QString m_folded;
+    mutable bool m_hashed = false;
+    mutable size_t m_hash = 0;
 };
 
 // The lines of text, each without its line end: the "\n" and any carriage returns before it, so that a saved
@@ -273,11 +295,20 @@ QString lineValue(QByteArrayView line, qsizetype eq)
     return cutValue(LosslessUtf8::Decode(trimBlanks(line.sliced(eq + 1))));
 }
 
-// Finds the first line of each key in little memory: a slot is four bytes, the id of a line plus one (0 is an
-// empty slot), and a line's key is read back from the line when it has to be compared. keyOf(id) gives the
-// folded key of a stored line.
-class KeyTable
+// Finds the first line of each key in little memory. A slot holds the id of a line plus one (0 is an empty slot) in
+// its low bits and bits of the key's hash above them, so that lines with other keys are mostly passed over without
+// reading them; a line's key is read back from the line (keyOf(id) gives it, folded) when the bits agree.
+// Four-byte slots take ids below 2^26 - 1 (offsets in a file under the size limit) with six bits of the hash, and
+// are sized once; eight-byte ones take ids below 2^32 - 1 with the hash's low 32 bits, which also tell a slot's
+// place when the table grows.
+template <typename Slot> class KeyTable
 {
+    static_assert(sizeof(size_t) == 8);
+    static constexpr int IdBits = sizeof(Slot) == 4 ? 26 : 32;
+    static constexpr Slot IdMask = (Slot(1) << IdBits) - 1;
+    static constexpr int TagBits = int(sizeof(Slot)) * 8 - IdBits;
+    static constexpr bool TagHoldsPlace = TagBits >= 32;
+
 public:
     // Room for count keys without growing.
     void Reserve(size_t count)
@@ -295,12 +326,14 @@ public:
         if (m_slots.empty())
             return std::nullopt;
         const size_t mask = m_slots.size() - 1;
+        const Slot tag = Tag(hash);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const quint32 slot = m_slots[i];
+            const Slot slot = m_slots[i];
             if (slot == 0)
                 return std::nullopt;
-            if (keyOf(slot - 1) == key)
-                return slot - 1;
+            const quint32 id = quint32((slot & IdMask) - 1);
+            if ((slot >> IdBits) == tag && keyOf(id) == key)
+                return id;
         }
     }
 
@@ -308,25 +341,31 @@ public:
     template <typename KeyOf> void Insert(size_t hash, quint32 id, const KeyOf& keyOf)
     {
         if ((m_count + 1) * 4 > m_slots.size() * 3) {
-            std::vector<quint32> old(std::max<size_t>(16, m_slots.size() * 2), 0);
+            std::vector<Slot> old(std::max<size_t>(16, m_slots.size() * 2), 0);
             old.swap(m_slots);
-            for (const quint32 slot : old) {
-                if (slot != 0)
-                    Place(keyOf(slot - 1).Hash(), slot);
+            for (const Slot slot : old) {
+                if (slot == 0)
+                    continue;
+                if constexpr (TagHoldsPlace)
+                    Place(size_t(slot >> IdBits), slot);
+                else
+                    Place(keyOf(quint32((slot & IdMask) - 1)).Hash(), slot);
             }
         }
-        Place(hash, id + 1);
+        Place(hash, (Tag(hash) << IdBits) | Slot(id + 1));
         ++m_count;
     }
 
-    void Clear()
+private:
+    static Slot Tag(size_t hash)
     {
-        m_slots = {};
-        m_count = 0;
+        if constexpr (TagHoldsPlace)
+            return Slot(hash & 0xFFFFFFFFu);
+        else
+            return Slot(hash >> (64 - TagBits));
     }
 
-private:
-    void Place(size_t hash, quint32 slot)
+    void Place(size_t hash, Slot slot)
     {
         const size_t mask = m_slots.size() - 1;
         size_t i = hash & mask;
@@ -335,7 +374,7 @@ private:
         m_slots[i] = slot;
     }
 
-    std::vector<quint32> m_slots;
+    std::vector<Slot> m_slots;
     size_t m_count = 0;
 };
 
@@ -389,31 +428,37 @@ private:
 // from there from then on; sections added by writes come after the file's own.
 struct IniFile::Document
 {
+    // Where a line's bytes are: a block of an Editable's text.
     struct Line
     {
-        qsizetype start = 0;
-        qsizetype length = 0;
+        quint32 block = 0;
+        quint32 offset = 0;
+        quint32 length = 0;
     };
 
     struct Editable
     {
-        QByteArray header;          // the header line
-        QByteArray text;            // the bytes of the lines, end to end; grows as lines are written
-        std::vector<Line> lines;    // every line but the blank ones at the end
+        QByteArray header; // the header line
+        // The bytes of the lines, in blocks that are filled and never moved: a long section grows without
+        // copying what it holds, and without the holes that reallocating one large buffer leaves in the heap.
+        std::vector<QByteArray> blocks;
+        std::deque<Line> lines;     // every line but the blank ones at the end
         std::vector<Line> trailing; // blank lines at the end, kept apart so that new keys land before them
-        KeyTable keys;              // index in lines of the first line of each key
+        KeyTable<quint64> keys;     // index in lines of the first line of each key
 
-        QByteArrayView LineAt(const Line& line) const { return QByteArrayView(text).sliced(line.start, line.length); }
-        FoldedName KeyOf(quint32 index) const
+        QByteArrayView LineAt(const Line& line) const
         {
-            const Line& line = lines[index];
-            return FoldedName::FromBytes(keyAt(QByteArrayView(text).first(line.start + line.length), line.start));
+            return QByteArrayView(blocks[line.block]).sliced(line.offset, line.length);
         }
+        FoldedName KeyOf(quint32 index) const { return FoldedName::FromBytes(keyAt(LineAt(lines[index]), 0)); }
         std::optional<quint32> Find(const FoldedName& key) const
         {
             return keys.Find(key, key.Hash(), [this](quint32 id) { return KeyOf(id); });
         }
-        void AddLine(QByteArrayView bytes);
+        // Copies bytes into the last block, or a new one when they do not fit, and says where they are.
+        Line Store(QByteArrayView bytes);
+        // Stores a key line of this key at the end of the lines.
+        void AddKeyLine(QByteArrayView bytes, const FoldedName& key);
     };
 
     QByteArray data;              // the file as read
@@ -425,6 +470,9 @@ struct IniFile::Document
     // Sections found by name: folded name -> section id (index in headers, or headers.size() plus index in
     // added), -1 when there is none. Emptied whenever sections are erased.
     mutable QHash<QString, qint64> found;
+    // The last name asked for and what Find gave, for a run of writes to one section.
+    mutable QString lastName;
+    mutable qint64 lastId = -1;
 
     void Parse();
     QByteArrayView HeaderLine(size_t index) const;
@@ -440,22 +488,44 @@ struct IniFile::Document
     bool Write(QSaveFile& file) const;
 };
 
-void IniFile::Document::Editable::AddLine(QByteArrayView bytes)
+IniFile::Document::Line IniFile::Document::Editable::Store(QByteArrayView bytes)
 {
-    const Line line{text.size(), bytes.size()};
-    text.append(bytes);
-    lines.push_back(line);
+    if (blocks.empty() || blocks.back().size() + bytes.size() > blocks.back().capacity()) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(TextBlockSize, bytes.size()));
+    }
+    QByteArray& block = blocks.back();
+    const Line line{quint32(blocks.size() - 1), quint32(block.size()), quint32(bytes.size())};
+    block.append(bytes);
+    return line;
+}
+
+void IniFile::Document::Editable::AddKeyLine(QByteArrayView bytes, const FoldedName& key)
+{
+    lines.push_back(Store(bytes));
+    keys.Insert(key.Hash(), quint32(lines.size() - 1), [this](quint32 id) { return KeyOf(id); });
 }
 
 void IniFile::Document::Parse()
 {
-    bool first = true;
-    forEachLine(data, [this, &first](QByteArrayView line, qsizetype start) {
-        if (headerName(line, first))
-            headers.push_back(quint32(start));
-        first = false;
-        return true;
-    });
+    // Counted first, so that the offsets take exactly the room they need: a file of empty sections ("[]" on
+    // every line) has one for every three bytes.
+    size_t count = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        bool first = true;
+        forEachLine(data, [&](QByteArrayView line, qsizetype start) {
+            if (headerName(line, first)) {
+                if (pass == 0)
+                    ++count;
+                else
+                    headers.push_back(quint32(start));
+            }
+            first = false;
+            return true;
+        });
+        if (pass == 0)
+            headers.reserve(count);
+    }
     erased.assign(headers.size(), false);
 }
 
@@ -489,10 +559,15 @@ FoldedName IniFile::Document::NameOf(const Editable& section)
 
 qint64 IniFile::Document::Find(const QString& name) const
 {
+    if (!lastName.isNull() && name == lastName)
+        return lastId;
     const QString folded = foldName(trimBlanks(name));
     const auto known = found.constFind(folded);
-    if (known != found.cend())
+    if (known != found.cend()) {
+        lastName = name;
+        lastId = *known;
         return *known;
+    }
     const FoldedName wanted = FoldedName::FromFolded(folded);
     qint64 id = -1;
     for (size_t i = 0; i < headers.size() && id < 0; ++i) {
@@ -504,6 +579,8 @@ qint64 IniFile::Document::Find(const QString& name) const
             id = qint64(headers.size() + i);
     }
     found.insert(folded, id);
+    lastName = name;
+    lastId = id;
     return id;
 }
 
@@ -524,25 +601,24 @@ IniFile::Document::Editable& IniFile::Document::Edit(qint64 id)
     auto section = std::make_unique<Editable>();
     section->header = HeaderLine(index).toByteArray();
     const QByteArrayView body = Body(index);
-    section->text = body.toByteArray();
+    section->blocks.push_back(body.toByteArray());
     std::vector<Line> blanks;
     forEachLine(body, [&](QByteArrayView line, qsizetype start) {
+        const Line place{0, quint32(start), quint32(line.size())};
         const std::optional<KeyLine> key = keyLine(line);
         if (!key && isBlankLine(line)) {
-            blanks.push_back(Line{start, line.size()});
+            blanks.push_back(place);
             return true;
         }
         // A line that is not blank: the blank lines before it are inside the section, not at its end.
         section->lines.insert(section->lines.end(), blanks.begin(), blanks.end());
         blanks.clear();
-        section->lines.push_back(Line{start, line.size()});
+        section->lines.push_back(place);
         if (key) {
             const FoldedName name = FoldedName::FromBytes(key->key);
-            if (!section->Find(name)) {
-                const quint32 lineIndex = quint32(section->lines.size() - 1);
-                const Editable& s = *section;
-                section->keys.Insert(name.Hash(), lineIndex, [&s](quint32 i) { return s.KeyOf(i); });
-            }
+            const Editable& s = *section;
+            if (!s.Find(name))
+                section->keys.Insert(name.Hash(), quint32(s.lines.size() - 1), [&s](quint32 i) { return s.KeyOf(i); });
         }
         return true;
     });
@@ -559,6 +635,7 @@ qint64 IniFile::Document::Add(const QString& name)
     added.push_back(std::move(section));
     const qint64 id = qint64(headers.size() + added.size() - 1);
     found.insert(foldName(name), id);
+    lastName.clear();
     return id;
 }
 
@@ -602,7 +679,7 @@ void IniFile::Document::ForEach(qint64 id, const std::function<void(const QStrin
         keyLines += keyLine(line) ? 1 : 0;
         return true;
     });
-    KeyTable seen;
+    KeyTable<quint32> seen;
     seen.Reserve(keyLines);
     const auto keyOf = [body](quint32 start) { return FoldedName::FromBytes(keyAt(body, start)); };
     forEachLine(body, [&](QByteArrayView line, qsizetype start) {
@@ -745,20 +822,20 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     const FoldedName name = FoldedName::FromFolded(foldName(keyName));
     QByteArray line;
     if (const std::optional<quint32> index = target.Find(name)) {
-        // The line keeps the spelling of its key. Its new bytes go to the end of the text.
+        // The line keeps the spelling of its key; its new bytes are stored after the others.
         Document::Line& old = target.lines[*index];
-        line = keyAt(target.text, old.start).toByteArray();
+        line = keyAt(target.LineAt(old), 0).toByteArray();
         line.append('=');
         LosslessUtf8::AppendEncoded(line, value);
-        old = Document::Line{target.text.size(), line.size()};
-        target.text.append(line);
+        if (line.size() <= MaxLineSize)
+            old = target.Store(line);
         return;
     }
     line = LosslessUtf8::Encode(keyName);
     line.append('=');
     LosslessUtf8::AppendEncoded(line, value);
-    target.AddLine(line);
-    target.keys.Insert(name.Hash(), quint32(target.lines.size() - 1), [&target](quint32 i) { return target.KeyOf(i); });
+    if (line.size() <= MaxLineSize)
+        target.AddKeyLine(line, name);
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -786,6 +863,7 @@ void IniFile::EraseSection(const QString& section)
         std::remove_if(added.begin(), added.end(), [&name](const auto& s) { return Document::NameOf(*s) == name; }),
         added.end());
     doc.found.clear();
+    doc.lastName.clear();
 }
 
 void IniFile::UpdateFile()

@@ -40,7 +40,8 @@ public:
     // Replaces the value of the first occurrence of the key, or adds the key at the end of the first section of
     // that name, or adds the section at the end of the file. Names are trimmed of blanks. A write that could not
     // be read back as written is ignored: a section name holding a line break or "]", a key that is empty or
-    // holds a line break or "=", or starts with "[" or ";", a value holding a line break.
+    // holds a line break or "=", or starts with "[" or ";", a value holding a line break, and a line longer than
+    // 4 GiB.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
