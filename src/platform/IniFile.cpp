@@ -382,7 +382,7 @@ private:
 class PieceWriter
 {
 public:
-    explicit PieceWriter(QSaveFile& file) : m_file(file) { m_piece.reserve(WritePiece + 4096); }
+    explicit PieceWriter(QSaveFile& file) : m_file(file) {}
 
     void Line(QByteArrayView line)
     {
@@ -410,7 +410,7 @@ private:
     {
         if (m_ok && !m_piece.isEmpty())
             m_ok = m_file.write(m_piece) == m_piece.size();
-        m_piece.clear();
+        m_piece.truncate(0); // keeps its room for the next piece
     }
 
     QSaveFile& m_file;
