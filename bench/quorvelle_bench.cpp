@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -59,6 +60,9 @@ constexpr int ThumbnailSide = ImageListDelegate::ItemHeight - 4; // as the list 
 const QSize VignetteSize(195, 168);
 constexpr int ListEntries = 1000;
 constexpr int TrayEntries = 256;
+// The long settings file: a million list entries (about 26 MB), a tenth of that in the quick run.
+constexpr int LongListEntries = 1000000;
+constexpr int LongListEntriesSmall = 100000;
 
 double Median(std::vector<double> values)
 {
@@ -327,6 +331,39 @@ QString IniText(int entries, const QString& section, const QString& picture)
     return text;
 }
 
+// "1 000 000", as the table writes counts.
+QString Grouped(int count)
+{
+    QString digits = QString::number(count);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    return digits;
+}
+
+// The path of list entry i in the long settings file.
+QString LongListPath(int i)
+{
+    return QStringLiteral("/photos/%1.jpg").arg(i);
+}
+
+// Writes the long settings file a piece at a time, so that making it costs no memory of note.
+bool WriteLongIni(const QString& path, int entries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray piece = IniText(0, QStringLiteral("Wall"), QString()).toUtf8();
+    for (int i = 1; i <= entries; ++i) {
+        piece += QByteArray::number(i) + '=' + LongListPath(i).toUtf8() + '\n';
+        if (piece.size() >= (1 << 20) || i == entries) {
+            if (file.write(piece) != piece.size())
+                return false;
+            piece.clear();
+        }
+    }
+    return file.flush();
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The figures, each run inside a child process
 
@@ -519,6 +556,53 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
                 ini.UpdateFile();
             });
         }
+    } else if (args.figure == QLatin1String("ini-load-long") || args.figure == QLatin1String("ini-save-long")) {
+        // The parser alone on the long file written by the parent: the values are made and dropped one at a
+        // time, as the list's own strings belong to the list and not to the parser.
+        const int entries = args.small ? LongListEntriesSmall : LongListEntries;
+        const QString main = QStringLiteral("Wall");
+        const QString list = QStringLiteral("FileList");
+        // The processor time of each run too: on a machine shared with other work the elapsed time says more
+        // about the others than about the parser.
+        std::vector<double> cpu;
+        const auto cpuMs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+            return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+        };
+        if (args.figure == QLatin1String("ini-load-long")) {
+            qint64 count = 0;
+            times = Time(args.repetitions, [&] {
+                const double start = cpuMs();
+                const IniFile ini(args.file);
+                sink = sink + ini.ReadInteger(main, QStringLiteral("Index"), 0);
+                count = 0;
+                ini.ForEachValue(list, [&](const QString&, const QString& value) {
+                    sink = sink + value.size();
+                    ++count;
+                });
+                cpu.push_back(cpuMs() - start);
+            });
+            if (count != entries)
+                return 3;
+        } else {
+            times = Time(args.repetitions, [&] {
+                const double start = cpuMs();
+                IniFile ini(args.file);
+                ini.EraseSection(main);
+                for (const char* key : {"Top", "Left", "Width", "Height", "WindowState", "Separ", "Time",
+                                        "InactiviteSec", "Inactivity", "Index", "Actif"})
+                    ini.WriteInteger(main, QString::fromLatin1(key), 1);
+                ini.EraseSection(list);
+                for (int i = 1; i <= entries; ++i)
+                    ini.WriteString(list, QString::number(i), LongListPath(i));
+                ini.UpdateFile();
+                cpu.push_back(cpuMs() - start);
+            });
+        }
+        cpu.erase(cpu.begin()); // the untimed first run
+        note = QStringLiteral("%1 MiB file; processor time %2 ms")
+                   .arg(Number(double(QFileInfo(args.file).size()) / (1024 * 1024)), Number(Median(cpu)));
     } else if (args.figure == QLatin1String("form-load") || args.figure == QLatin1String("form-save")) {
         app = MakeApplication(argc, argv);
         FakeClock clock;
@@ -772,6 +856,32 @@ int RunParent(int argc, char** argv, const Options& options)
         if (!std::isnan(row.ours.ms))
             row.met = row.ours.ms < 50;
         rows.push_back(row);
+    }
+    // (5) the long list: the parser alone, each under 2 s, and its peak under three times the file's size plus
+    // 40 MiB.
+    if (options.Runs(QStringLiteral("settings"))) {
+        const int entries = options.small ? LongListEntriesSmall : LongListEntries;
+        const QString longIni = QDir(dir.path()).filePath(QStringLiteral("long.ini"));
+        if (!WriteLongIni(longIni, entries)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(longIni));
+            return 2;
+        }
+        const double fileMiB = double(QFileInfo(longIni).size()) / (1024 * 1024);
+        const double peakLimit = 3 * fileMiB + 40;
+        for (const auto& [figure, name] :
+             {std::pair{QStringLiteral("ini-load-long"), QStringLiteral("(5) IniFile read, long list")},
+              std::pair{QStringLiteral("ini-save-long"), QStringLiteral("(5) IniFile rewrite, long list")}}) {
+            std::fprintf(stderr, "%s...\n", qPrintable(figure));
+            Row row{name,
+                    QStringLiteral("%1 entries").arg(Grouped(entries)),
+                    Figure(self, dir.path(), figure, longIni, std::min(reps, 3), options.small),
+                    {},
+                    QStringLiteral("< 2000 ms, peak < %1 MiB").arg(Number(peakLimit)),
+                    {}};
+            if (!std::isnan(row.ours.ms))
+                row.met = row.ours.ms < 2000 && row.ours.peakMiB < peakLimit;
+            rows.push_back(row);
+        }
     }
     // (6) longest event, shown in the time column.
     if (options.Runs(QStringLiteral("list"))) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,20 +50,21 @@ bool listPosition(const QString& key, qulonglong& position)
     return true;
 }
 
-// The list in the order of its numbers; empty values are skipped.
+// The list in the order of its numbers; empty values are skipped. Entries are taken one at a time from the
+// file, so a long list is held once, here, and not also as a copy of the whole section.
 QStringList readFileList(const IniFile& ini)
 {
-    QList<QPair<qulonglong, QString>> entries;
-    for (const auto& [key, value] : ini.ReadSectionValues(FileListSection)) {
+    std::vector<std::pair<qulonglong, QString>> entries;
+    ini.ForEachValue(FileListSection, [&entries](const QString& key, const QString& value) {
         qulonglong position = 0;
         if (listPosition(key, position) && !value.isEmpty())
-            entries.append({position, value});
-    }
+            entries.emplace_back(position, value);
+    });
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList paths;
-    paths.reserve(entries.size());
-    for (const auto& entry : entries)
-        paths.append(entry.second);
+    paths.reserve(qsizetype(entries.size()));
+    for (auto& entry : entries)
+        paths.append(std::move(entry.second));
     return paths;
 }
 

@@ -4,6 +4,7 @@
 #include "ImageEffects.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpReader.h"
+#include "platform/FileAccess.h"
 #include "platform/FitToArea.h"
 #include "platform/JpegDecoder.h"
 #include "platform/MinimizeName.h"
@@ -192,7 +193,10 @@ QRect TDiapo::InnerOf(const QRect& frame)
 bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown, QImage& reusable) const
 {
     if (IsIcon(path)) {
-        QImageReader reader(path, "ico");
+        QFile file;
+        if (!FileAccess::OpenRegular(path, file))
+            return false;
+        QImageReader reader(&file, "ico");
         const QImage whole = reader.read();
         if (whole.isNull())
             return false;

@@ -3,12 +3,12 @@
 #include "AboutDlg.h"
 #include "controls/URLLink.h"
 #include "platform/DateTime.h"
+#include "platform/FileAccess.h"
 #include "platform/FormatDateTime.h"
 #include "platform/MinimizeName.h"
 #include "platform/Paths.h"
 #include "platform/VersionInfo.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QWidget>
 
@@ -17,20 +17,20 @@ namespace {
 // The file's size as a 32-bit signed number, -1 when there is no such file.
 qint32 FileSize(const QString& path)
 {
-    const QFileInfo info(QFileInfo(path).absoluteFilePath());
-    if (!info.exists())
+    const std::optional<FileAccess::Info> info = FileAccess::Stat(path);
+    if (!info)
         return -1;
-    return qint32(quint32(quint64(info.size()) & 0xFFFFFFFFu));
+    return qint32(quint32(quint64(info->size) & 0xFFFFFFFFu));
 }
 
 // The file's last-write time in local time, at the two-second resolution of packed file dates; 0 when there is no
 // such file.
 TDateTime FileDate(const QString& path)
 {
-    const QFileInfo info(QFileInfo(path).absoluteFilePath());
-    if (!info.exists())
+    const std::optional<FileAccess::Info> info = FileAccess::Stat(path);
+    if (!info)
         return 0;
-    QDateTime time = info.lastModified().toLocalTime();
+    QDateTime time = info->modified.toLocalTime();
     const QTime clock = time.time();
     time.setTime(QTime(clock.hour(), clock.minute(), clock.second() & ~1));
     return DateTime::FromQDateTime(time);

@@ -1,7 +1,8 @@
 #include "FileManager.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "platform/FileAccess.h"
+
+#include <QFile>
 #include <QLocale>
 #include <QMimeDatabase>
 
@@ -96,20 +97,18 @@ qint64 GetFileSize(const QString& path)
 {
     if (path.isEmpty())
         return -1;
-    const QFileInfo info(QDir::current().absoluteFilePath(path));
-    if (!info.exists())
-        return -1;
-    return info.size();
+    const std::optional<FileAccess::Info> info = FileAccess::Stat(path);
+    return info ? info->size : -1;
 }
 
 TDateTime GetFileDate(const QString& path)
 {
     if (path.isEmpty())
         return 0;
-    const QFileInfo info(QDir::current().absoluteFilePath(path));
-    if (!info.exists())
+    const std::optional<FileAccess::Info> info = FileAccess::Stat(path);
+    if (!info)
         return 0;
-    const QDateTime written = info.lastModified().toLocalTime();
+    const QDateTime written = info->modified.toLocalTime();
     if (!written.isValid())
         return 0;
     // The time as the packed file-date format keeps it: whole seconds, even ones only.
@@ -123,7 +122,11 @@ QIcon SmallIconFor(const QString& path)
     if (path.isEmpty())
         return {};
     const QMimeDatabase database;
-    const QMimeType type = database.mimeTypeForFile(path);
+    // The content is read only from a regular file, opened without blocking; anything else is known by its name.
+    QFile file;
+    const QMimeType type = FileAccess::OpenRegular(path, file)
+                               ? database.mimeTypeForFileNameAndData(path, &file)
+                               : database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     if (!type.isValid())
         return {};
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));

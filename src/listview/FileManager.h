@@ -20,13 +20,13 @@ inline const std::array<QString, 5> SizeUnits = {QStringLiteral(" o"), QStringLi
 QString FormatFileSize(long double size);
 
 // The size in bytes of the file or folder at path (relative paths are taken from the current folder);
-// -1 when there is none or it cannot be read.
+// -1 when there is none or it cannot be read. A FIFO or a device is no file here.
 qint64 GetFileSize(const QString& path);
 
 // The last-write time of the file or folder at path in local time, cut to whole even seconds; 0 when there
 // is none or it cannot be read.
 TDateTime GetFileDate(const QString& path);
 
-// The desktop icon theme's icon for the file's type (known by its name, and by its content when it exists);
-// a null icon for an empty path or when the theme has none.
+// The desktop icon theme's icon for the file's type (known by its name, and by its content when it is a regular
+// file); a null icon for an empty path or when the theme has none.
 QIcon SmallIconFor(const QString& path);

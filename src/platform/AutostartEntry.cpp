@@ -1,13 +1,14 @@
 #include "AutostartEntry.h"
 
 #include "AppError.h"
+#include "AtomicWrite.h"
 #include "DesktopEntry.h"
+#include "FileAccess.h"
 #include "Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 // An autostart entry is a few lines; anything much bigger is not one of ours.
@@ -44,8 +45,8 @@ bool AutostartEntry::IsEnabled() const
     if (!info.exists() && !info.isSymLink())
         return false;
     const AppError wrongType(QStringLiteral("Type de données incorrect pour '%1'").arg(Name()));
-    QFile file(path);
-    if (!info.isFile() || info.size() > MaxEntrySize || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!FileAccess::OpenRegular(path, file) || file.size() > MaxEntrySize)
         throw wrongType;
     const auto keys = DesktopEntry::ParseMainGroup(file.read(MaxEntrySize));
     if (!keys || !keys->contains(QStringLiteral("Exec")))
@@ -74,10 +75,7 @@ void AutostartEntry::SetRunAtStartup(bool on) const
         QFile::remove(path);
         return;
     }
-    const QByteArray text = EntryText();
-    QSaveFile file(path);
-    const bool written = QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
-                         file.write(text) == text.size() && file.commit();
+    const bool written = QDir().mkpath(QFileInfo(path).path()) && AtomicWrite::Replace(path, EntryText());
     if (!written)
         throw AppError(QStringLiteral("Erreur à définition des données pour '%1'").arg(Name()));
 }

@@ -1,6 +1,6 @@
 #include "BinaryFile.h"
 
-#include <QFileInfo>
+#include "FileAccess.h"
 
 #include <limits>
 
@@ -21,13 +21,11 @@ template <typename T> std::optional<T> ReadInteger(const QByteArray& data, quint
 
 } // namespace
 
-BinaryFile::BinaryFile(const QString& path) : m_file(path)
+BinaryFile::BinaryFile(const QString& path)
 {
-    // Only plain files: a folder or a device has no meaningful size to check reads against.
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return;
-    m_open = m_file.open(QIODevice::ReadOnly);
+    // Only regular files: a folder or a device has no meaningful size to check reads against, and a FIFO would
+    // never answer.
+    m_open = FileAccess::OpenRegular(path, m_file);
     if (m_open)
         m_size = quint64(m_file.size());
 }

@@ -1,5 +1,7 @@
 #include "BmpReader.h"
 
+#include "FileAccess.h"
+
 #include <QFile>
 #include <QImage>
 
@@ -420,8 +422,8 @@ bool LoadFromData(const QByteArray& data, Bitmap& target)
 
 bool LoadFromFile(const QString& path, Bitmap& target)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!FileAccess::OpenRegular(path, file))
         return false;
     const qint64 fileSize = file.size();
     if (fileSize == 0) {
@@ -444,8 +446,8 @@ bool LoadFromFile(const QString& path, Bitmap& target)
 
 bool ReadHeader(const QString& path, int& width, int& height)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!FileAccess::OpenRegular(path, file))
         return false;
     const qint64 fileSize = file.size();
     if (fileSize == 0) {

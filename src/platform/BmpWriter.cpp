@@ -1,5 +1,7 @@
 #include "BmpWriter.h"
 
+#include "AtomicWrite.h"
+
 #include <QBuffer>
 #include <QIODevice>
 #include <QSaveFile>
@@ -122,15 +124,14 @@ bool SaveToFile(const QImage& image, const QString& path)
 {
     if (image.isNull() || FileSize32(image.size()) == 0)
         return false;
+    // The rows go to the file in pieces larger than QSaveFile's buffer, so a write that fails on a full disk is
+    // seen at once; a small picture fits the buffer whole, and its failure shows only in the commit's flush.
     QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!AtomicWrite::Open(file))
         return false;
-    if (!Write32(image, file)) {
+    if (!Write32(image, file))
         file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return AtomicWrite::Commit(file);
 }
 
 } // namespace BmpWriter

@@ -1,6 +1,6 @@
 #include "platform/JpegDecoder.h"
+#include "platform/FileAccess.h"
 
-#include <QFile>
 #include <QSysInfo>
 
 #include <sys/stat.h>
@@ -155,7 +155,7 @@ public:
     bool Open(const Source& source)
     {
         if (source.path != nullptr) {
-            m_file = std::fopen(QFile::encodeName(*source.path).constData(), "rbe");
+            m_file = FileAccess::OpenRegularStream(*source.path);
             if (m_file == nullptr) {
                 return false;
             }

@@ -1,7 +1,8 @@
 #include "Paths.h"
 
+#include "FileAccess.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace Paths {
 
@@ -42,10 +43,7 @@ QString BaseName(const QString& path)
 
 bool FileExists(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    return !path.isEmpty() && FileAccess::IsRegularFile(path);
 }
 
 } // namespace Paths

@@ -17,7 +17,7 @@ QString ExtractFileExt(const QString& path);
 QString ChangeFileExt(const QString& path, const QString& ext);
 // The file name without folder and extension.
 QString BaseName(const QString& path);
-// True when a file of that name exists and is not a folder.
+// True when a regular file of that name exists (links followed): folders, FIFOs and devices are not files here.
 bool FileExists(const QString& path);
 
 } // namespace Paths

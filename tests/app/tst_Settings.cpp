@@ -1,15 +1,26 @@
 #include "AppFixture.h"
+#include "FifoTrap.h"
+#include "FullDisk.h"
+#include "JpegTestFiles.h"
+#include "RawFileNames.h"
+#include "app/ErrorHandler.h"
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
+#include "controls/Vignette.h"
 #include "listview/ImageListBox.h"
 #include "platform/AppError.h"
+#include "platform/LosslessUtf8.h"
+#include "platform/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 #include <QListWidget>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 // Loading and saving the settings file beside the executable.
@@ -252,6 +263,117 @@ private Q_SLOTS:
         QVERIFY(raised);
         QCOMPARE(app.readIni(), old);
         QCOMPARE(QDir(app.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Wall.ini")});
+    }
+
+    // Closing the window on a full disk: the settings file stays as it was, the user is told, nothing is asked
+    // and the program goes on.
+    void closingOnAFullDiskKeepsTheSettings()
+    {
+        FullDisk disk;
+        if (!disk.IsMounted())
+            QSKIP(qPrintable(disk.SkipReason()));
+        AppFixture app;
+        ErrorHandler::Install(&app.prompts);
+        const auto uninstall = qScopeGuard([] { ErrorHandler::Install(nullptr); });
+        app.prompts.answer = UserPrompts::Answer::Yes;
+        const QByteArray old = "[Wall]\nTime=5\nActif=1\n[FileList]\n1=/p/a.jpg\n2=/p/b.jpg\n";
+        QVERIFY(disk.Put(QStringLiteral("Wall.ini"), old));
+        AppContext context = app.context();
+        context.exePath = disk.FilePath(QStringLiteral("Wall"));
+        TForm1 form(context);
+        QCOMPARE(entries(form), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
+        form.show();
+        form.SetActive(false);
+        QVERIFY(disk.Fill());
+
+        QVERIFY(!form.close());
+        const QString ini = disk.FilePath(QStringLiteral("Wall.ini"));
+        QVERIFY(app.prompts.questions.isEmpty());
+        QCOMPARE(app.prompts.errors, QStringList{QStringLiteral("Ne peut \u00E9crire dans %1.").arg(ini)});
+        QVERIFY(form.isVisible());
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
+
+    // A settings file that is there but cannot be read whole loads as empty and is never overwritten by the
+    // little that was read.
+    void unreadableSettingsAreKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("FIFO") << "fifo";
+        QTest::addRow("larger than 64 MiB") << "oversized";
+    }
+    void unreadableSettingsAreKept()
+    {
+        QFETCH(QString, kind);
+        AppFixture app;
+        ErrorHandler::Install(&app.prompts);
+        const auto uninstall = qScopeGuard([] { ErrorHandler::Install(nullptr); });
+        app.prompts.answer = UserPrompts::Answer::Yes;
+        std::unique_ptr<FifoTrap> trap;
+        const qint64 oversized = qint64(65) * 1024 * 1024;
+        if (kind == QLatin1String("fifo")) {
+            trap = std::make_unique<FifoTrap>(app.iniPath());
+            QVERIFY(trap->IsMade());
+        } else {
+            app.writeIni("[Wall]\nTime=5\n" + fileList(3));
+            QVERIFY(QFile::resize(app.iniPath(), oversized));
+        }
+        TForm1 form(app.context());
+        QCOMPARE(form.ListBox1->count(), 0);
+        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
+        form.show();
+        QVERIFY(!form.close());
+        QCOMPARE(app.prompts.errors, QStringList{QStringLiteral("Ne peut \u00E9crire dans %1.").arg(app.iniPath())});
+        if (trap) {
+            QVERIFY2(!trap->WasOpened(), "the FIFO was opened");
+            QVERIFY(QFileInfo(app.iniPath()).symLinkTarget().isEmpty());
+            QVERIFY(!QFileInfo(app.iniPath()).isFile());
+        } else {
+            QCOMPARE(QFileInfo(app.iniPath()).size(), oversized);
+            QVERIFY(app.readIni().startsWith("[Wall]\nTime=5\n[FileList]\n1=/p/1.jpg\n"));
+        }
+    }
+
+    // FIFOs named like pictures are missing files for the list: the preview of the first entry at start does not
+    // open them.
+    void fifosInTheListAreNeverOpened()
+    {
+        AppFixture app;
+        FifoTrap jpeg(app.path(QStringLiteral("x.jpg")));
+        FifoTrap bmp(app.path(QStringLiteral("y.bmp")));
+        QVERIFY(jpeg.IsMade() && bmp.IsMade());
+        for (int index = 0; index < 2; ++index) {
+            app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n[FileList]\n1=" +
+                         QFile::encodeName(jpeg.Path()) + "\n2=" + QFile::encodeName(bmp.Path()) + "\n");
+            TForm1 form(app.context());
+            QCOMPARE(form.ListBox1->count(), 2);
+            QVERIFY(!Paths::FileExists(form.ListBox1->item(index)->text()));
+            QVERIFY(form.Vignette1->Picture().IsEmpty());
+        }
+        QVERIFY2(!jpeg.WasOpened(), "the JPEG-named FIFO was opened");
+        QVERIFY2(!bmp.WasOpened(), "the BMP-named FIFO was opened");
+    }
+
+    // A picture saved under a Windows code page keeps the bytes of its name in the settings file, and opens.
+    void entriesThatAreNotUtf8()
+    {
+        AppFixture app;
+        const QByteArray folder = QFile::encodeName(app.dir.path());
+        const QByteArray name = folder + "/caf\xE9.jpg";
+        const auto cleanup = qScopeGuard([&] { RawFileNames::Remove(name); });
+        QVERIFY(RawFileNames::Write(name, JpegTestFiles::SyntheticJpeg(40, 30)));
+        const QByteArray list = "[FileList]\n1=" + name + "\n2=/p/d\xC3\xA9j\xC3\xA0.jpg\n";
+        app.writeIni("[Wall]\nIndex=0\n" + list);
+
+        TForm1 form(app.context());
+        const QString entry = form.ListBox1->item(0)->text();
+        QCOMPARE(entry, LosslessUtf8::Decode(name));
+        QVERIFY(Paths::FileExists(entry));
+        QCOMPARE(form.Vignette1->ImageWidth(), 40);
+        form.SaveSettings();
+        QVERIFY2(app.readIni().endsWith(list), app.readIni().constData());
     }
 };
 

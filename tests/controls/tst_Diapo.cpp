@@ -1,6 +1,7 @@
 // Mouse events go through the window, so that they reach the child under the pointer as real ones do.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "FifoTrap.h"
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
@@ -545,6 +546,27 @@ private Q_SLOTS:
         panel.SetFont(font);
         QCOMPARE(panel.CaptionLine()->font().pixelSize(), 11);
         QVERIFY(panel.Font().bold());
+    }
+
+    // A FIFO named like a picture is a missing file: never opened, the panel empty.
+    void fifoIsNeverOpened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("JPEG") << "pipe.jpg";
+        QTest::addRow("bitmap") << "pipe.bmp";
+        QTest::addRow("icon") << "pipe.ico";
+    }
+    void fifoIsNeverOpened()
+    {
+        QFETCH(QString, name);
+        FifoTrap trap(m_dir.filePath(name));
+        QVERIFY(trap.IsMade());
+        TDiapo panel;
+        showPanel(panel);
+        panel.SetFilename(trap.Path());
+        QVERIFY(panel.Filename().isEmpty());
+        QVERIFY(panel.ShownPicture().isNull());
+        QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
     }
 };
 

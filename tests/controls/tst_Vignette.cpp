@@ -1,3 +1,4 @@
+#include "FifoTrap.h"
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
@@ -748,6 +749,32 @@ private Q_SLOTS:
         v.SetFilename(m_landscape);
         v.resize(0, 50);
         QVERIFY(v.Render().isNull());
+    }
+
+    // A FIFO named like a picture is never opened, shown or hidden.
+    void fifoIsNeverOpened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("JPEG, shown") << "pipe.jpg" << true;
+        QTest::addRow("JPEG, hidden") << "pipe.jpg" << false;
+        QTest::addRow("bitmap, shown") << "pipe.bmp" << true;
+    }
+    void fifoIsNeverOpened()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, shown);
+        QTemporaryDir dir;
+        FifoTrap trap(dir.filePath(name));
+        QVERIFY(trap.IsMade());
+        TVignette vignette;
+        vignette.resize(195, 168);
+        vignette.SetReleaseWhileHidden(!shown);
+        if (shown)
+            vignette.show();
+        vignette.SetFilename(trap.Path());
+        QVERIFY(vignette.Picture().IsEmpty());
+        QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
     }
 };
 

@@ -1,5 +1,9 @@
+#include "FifoTrap.h"
+#include "JpegTestFiles.h"
+#include "RawFileNames.h"
 #include "listview/FileManager.h"
 #include "platform/DateTimeToStr.h"
+#include "platform/LosslessUtf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -246,6 +250,36 @@ private Q_SLOTS:
         QVERIFY(!jpeg.isNull());
         QCOMPARE(jpeg.pixmap(16, 16).toImage().pixel(8, 8), qRgb(10, 20, 30));
         QVERIFY(SmallIconFor(m_dir.filePath(QStringLiteral("notes.txt"))).isNull());
+        // Without an extension the type is known by the content, read from the file.
+        QFile unnamed(m_dir.filePath(QStringLiteral("photo-without-extension")));
+        QVERIFY(unnamed.open(QIODevice::WriteOnly));
+        unnamed.write(JpegTestFiles::SyntheticJpeg(8, 8));
+        unnamed.close();
+        const QIcon sniffed = SmallIconFor(unnamed.fileName());
+        QVERIFY(!sniffed.isNull());
+        QCOMPARE(sniffed.pixmap(16, 16).toImage().pixel(8, 8), qRgb(10, 20, 30));
+    }
+
+    // A FIFO named like a picture is a missing file here too, and is never opened.
+    void fifoIsAMissingFile()
+    {
+        FifoTrap trap(m_dir.filePath(QStringLiteral("pipe.jpg")));
+        QVERIFY(trap.IsMade());
+        QCOMPARE(GetFileSize(trap.Path()), qint64(-1));
+        QCOMPARE(GetFileDate(trap.Path()), 0.0);
+        SmallIconFor(trap.Path());
+        QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
+    }
+
+    // A name whose bytes are not UTF-8 is found under its own bytes.
+    void nameThatIsNotUtf8()
+    {
+        const QByteArray name = QFile::encodeName(m_dir.path()) + "/caf\xE9.jpg";
+        const auto cleanup = qScopeGuard([&] { RawFileNames::Remove(name); });
+        QVERIFY(RawFileNames::Write(name, QByteArray(1536, 'x')));
+        const QString path = LosslessUtf8::Decode(name);
+        QCOMPARE(GetFileSize(path), qint64(1536));
+        QVERIFY(GetFileDate(path) > 0);
     }
 };
 

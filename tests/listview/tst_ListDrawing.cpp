@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "FifoTrap.h"
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
@@ -735,6 +736,26 @@ private Q_SLOTS:
         QCOMPARE(ImageListItem::LiveThumbnails(), before + 1);
         form.reset();
         QCOMPARE(ImageListItem::LiveThumbnails(), before);
+    }
+
+    // A FIFO named like a picture gets the broken marker without being opened: the thumbnail thread would
+    // otherwise wait on it for ever.
+    void fifoIsMarkedBrokenUnopened_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("JPEG") << "pipe.jpg";
+        QTest::addRow("bitmap") << "pipe.bmp";
+    }
+    void fifoIsMarkedBrokenUnopened()
+    {
+        QFETCH(QString, name);
+        FifoTrap trap(m_dir.filePath(name));
+        QVERIFY(trap.IsMade());
+        Bitmap thumbnail;
+        QVERIFY(thumbnail.SetSize(56, 56));
+        MakeThumbnail(trap.Path(), thumbnail, 56);
+        VerifyBrokenMarker(thumbnail.Image(), 0, 0, 56);
+        QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
     }
 };
 

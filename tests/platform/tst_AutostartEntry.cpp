@@ -1,3 +1,5 @@
+#include "FifoTrap.h"
+#include "FullDisk.h"
 #include "platform/AppError.h"
 #include "platform/AutostartEntry.h"
 #include "platform/DesktopEntry.h"
@@ -234,6 +236,36 @@ private Q_SLOTS:
         QCOMPARE(bool(split), valid);
         if (split)
             QCOMPARE(*split, arguments);
+    }
+
+    // Options → Ok on a full disk: the entry that was there stays as it was, and the user is told.
+    void fullDiskKeepsTheEntry()
+    {
+        FullDisk disk;
+        if (!disk.IsMounted())
+            QSKIP(qPrintable(disk.SkipReason()));
+        const AutostartEntry entry(QStringLiteral("/opt/quorvelle/Wall"), disk.Path());
+        const QByteArray old = "[Desktop Entry]\nType=Application\nName=Wall\nExec=/opt/old/Wall\n";
+        QVERIFY(QDir(disk.Path()).mkdir(QStringLiteral("autostart")));
+        QVERIFY(disk.Put(QStringLiteral("autostart/Wall.desktop"), old));
+        QVERIFY(disk.Fill());
+        QCOMPARE(errorOf([&] { entry.SetRunAtStartup(true); }),
+                 QStringLiteral("Erreur \u00E0 d\u00E9finition des donn\u00E9es pour 'Wall'"));
+        QCOMPARE(read(entry.FilePath()), old);
+        QCOMPARE(QDir(disk.FilePath(QStringLiteral("autostart"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Wall.desktop")});
+    }
+
+    // A FIFO in place of the entry is not an entry, and is never opened.
+    void fifoInPlaceOfTheEntry()
+    {
+        QTemporaryDir config;
+        QVERIFY(QDir(config.path()).mkdir(QStringLiteral("autostart")));
+        const AutostartEntry entry(QStringLiteral("/opt/quorvelle/Wall"), config.path());
+        FifoTrap trap(entry.FilePath());
+        QVERIFY(trap.IsMade());
+        QCOMPARE(errorOf([&] { entry.IsEnabled(); }), QStringLiteral("Type de donn\u00E9es incorrect pour 'Wall'"));
+        QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
     }
 };
 

@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 
@@ -307,6 +308,32 @@ private Q_SLOTS:
         QVERIFY(!saved100);
         QCOMPARE(ReadAll(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wall.bmp")});
+    }
+
+    // On a disk that is full, whatever the picture's size: the old file stays whole. Qt buffers 16 KiB before it
+    // writes, so a small picture's failure shows only when the buffer is flushed; a screen-sized one is written
+    // in pieces larger than that, each refused at once.
+    void fullDiskKeepsFile_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("picture smaller than Qt's buffer") << QSize(16, 16);
+        QTest::addRow("picture larger than Qt's buffer") << QSize(256, 256);
+    }
+    void fullDiskKeepsFile()
+    {
+        QFETCH(QSize, size);
+        FullDisk disk;
+        if (!disk.IsMounted())
+            QSKIP(qPrintable(disk.SkipReason()));
+        const QByteArray old(300, 'o');
+        QVERIFY(disk.Put(QStringLiteral("wall.bmp"), old));
+        QVERIFY(disk.Fill());
+        const QStringList before = QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden);
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(!BmpWriter::SaveToFile(picture, disk.FilePath(QStringLiteral("wall.bmp"))));
+        QCOMPARE(ReadAll(disk.FilePath(QStringLiteral("wall.bmp"))), old);
+        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 };
 

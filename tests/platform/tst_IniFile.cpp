@@ -1,15 +1,22 @@
+#include "BytesRead.h"
+#include "FifoTrap.h"
+#include "FullDisk.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using Values = QList<QPair<QString, QString>>;
 
@@ -68,6 +75,27 @@ const QByteArray ExampleText = "[Wall]\n"
                                "2=C:\\Images\\Montagne.bmp\n";
 
 const QStringList ExampleFiles{QStringLiteral("C:\\Images\\Mer.jpg"), QStringLiteral("C:\\Images\\Montagne.bmp")};
+
+QString writeError(const QString& path)
+{
+    return QStringLiteral("Ne peut \u00E9crire dans %1").arg(path);
+}
+
+// The message of the AppError that UpdateFile throws; empty when it does not throw.
+QString saveError(IniFile& ini)
+{
+    try {
+        ini.UpdateFile();
+    } catch (const AppError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
 
 } // namespace
 
@@ -626,6 +654,198 @@ private Q_SLOTS:
         // Once the system allows it again, the same save goes through.
         ini.UpdateFile();
         QVERIFY(readBytes(path).startsWith("; keep me\n[Wall]\nBig=xxx"));
+    }
+
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("entries");
+        // Qt buffers up to 16 KiB before writing: a small save fails only when the buffer is flushed.
+        QTest::addRow("save smaller than Qt's buffer") << 2;
+        QTest::addRow("save larger than Qt's buffer") << 2000;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, entries);
+        FullDisk disk;
+        if (!disk.IsMounted())
+            QSKIP(qPrintable(disk.SkipReason()));
+        const QByteArray original = "; keep me\n[Wall]\nTop=5\n[FileList]\n1=/p/a.jpg\n";
+        QVERIFY(disk.Put(QStringLiteral("Wall.ini"), original));
+        const QString path = disk.FilePath(QStringLiteral("Wall.ini"));
+        IniFile ini(path);
+        QStringList files;
+        for (int i = 0; i < entries; ++i)
+            files.append(QStringLiteral("/pictures/a-long-enough-name-%1.jpg").arg(i));
+        saveExample(ini, files);
+        QVERIFY(disk.Fill());
+        const QStringList before = folderEntries(disk.Path());
+
+        QCOMPARE(saveError(ini), writeError(path));
+        QCOMPARE(readBytes(path), original);
+        QCOMPARE(folderEntries(disk.Path()), before);
+    }
+
+    void oversizedFileIsNeverReplaced()
+    {
+        // It cannot be read whole, so a save would write the little that was read over everything else.
+        const QString path = fileWith("[Wall]\nTop=5\n[FileList]\n1=/p/a.jpg\n");
+        const qint64 size = qint64(65) * 1024 * 1024;
+        QVERIFY(QFile::resize(path, size));
+        IniFile ini(path);
+        saveExample(ini, ExampleFiles);
+        QCOMPARE(saveError(ini), writeError(path));
+        QCOMPARE(QFileInfo(path).size(), size);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(13), QByteArray("[Wall]\nTop=5\n"));
+    }
+
+    void nonRegularSettingsAreNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("FIFO") << "fifo";
+        QTest::addRow("link to a FIFO") << "link to fifo";
+        QTest::addRow("link to /dev/zero") << "link to /dev/zero";
+        QTest::addRow("folder") << "folder";
+    }
+    void nonRegularSettingsAreNotRead()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Wall.ini"));
+        std::unique_ptr<FifoTrap> trap;
+        if (kind == QLatin1String("fifo") || kind == QLatin1String("link to fifo")) {
+            trap = std::make_unique<FifoTrap>(path, kind == QLatin1String("fifo") ? FifoTrap::Reach::Direct
+                                                                                  : FifoTrap::Reach::ThroughLink);
+        } else if (kind == QLatin1String("link to /dev/zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Wall.ini")));
+        }
+        if (trap)
+            QVERIFY(trap->IsMade());
+
+        const std::optional<qint64> before = BytesRead();
+        const IniFile ini(path);
+        const std::optional<qint64> after = BytesRead();
+        QCOMPARE(ini.ReadInteger(QStringLiteral("Wall"), QStringLiteral("Top"), 200), 200);
+        QVERIFY(ini.ReadSectionValues(QStringLiteral("FileList")).isEmpty());
+        if (trap)
+            QVERIFY2(!trap->WasOpened(), "the FIFO was opened");
+        // Nothing read at all: /dev/zero would otherwise give bytes up to the size limit.
+        if (before && after)
+            QVERIFY2(*after - *before < 4096, qPrintable(QStringLiteral("%1 bytes read").arg(*after - *before)));
+    }
+
+    void nonRegularSettingsAreNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("FIFO") << "fifo";
+        QTest::addRow("link to a FIFO") << "link to fifo";
+        QTest::addRow("link to a device") << "link to device";
+    }
+    void nonRegularSettingsAreNeverReplaced()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Wall.ini"));
+        std::unique_ptr<FifoTrap> trap;
+        QString target = path;
+        if (kind == QLatin1String("fifo") || kind == QLatin1String("link to fifo")) {
+            trap = std::make_unique<FifoTrap>(path, kind == QLatin1String("fifo") ? FifoTrap::Reach::Direct
+                                                                                  : FifoTrap::Reach::ThroughLink);
+            target = trap->FifoPath();
+        } else {
+            // A device of the test's own (the same as /dev/zero) rather than the system's, which a faulty save
+            // run as root would replace.
+            target = dir.filePath(QStringLiteral("zero"));
+            if (::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+                QSKIP("device nodes cannot be made here (root is needed)");
+            QVERIFY(QFile::link(target, path));
+        }
+        if (trap)
+            QVERIFY(trap->IsMade());
+        struct stat was
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &was), 0);
+
+        IniFile ini(path);
+        saveExample(ini, ExampleFiles);
+        QCOMPARE(saveError(ini), writeError(path));
+        struct stat now
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &now), 0);
+        QCOMPARE(now.st_ino, was.st_ino);
+        QCOMPARE(now.st_mode, was.st_mode);
+        if (target != path)
+            QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        if (trap)
+            QVERIFY2(!trap->WasOpened(), "the FIFO was opened");
+    }
+
+    void bytesThatAreNotUtf8SurviveASave()
+    {
+        // Paths written under a Windows code page (é as E9), a stray byte, and proper UTF-8, in the list that the
+        // program rewrites from what it read and in a section it leaves alone.
+        const QByteArray list = "[FileList]\n1=/p/caf\xE9.jpg\n2=/p/\xFF\xFE x.bmp\n3=/p/d\xC3\xA9j\xC3\xA0.jpg\n";
+        const QByteArray other = "[Other]\n\xE9t\xE9=\xE9\n";
+        const QString path = fileWith(other + list);
+        IniFile ini(path);
+        const Values read = ini.ReadSectionValues(QStringLiteral("FileList"));
+        QCOMPARE(read.size(), 3);
+        QCOMPARE(read[2].second, QStringLiteral("/p/d\u00E9j\u00E0.jpg"));
+        ini.EraseSection(QStringLiteral("FileList"));
+        for (const auto& [key, value] : read)
+            ini.WriteString(QStringLiteral("FileList"), key, value);
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path), other + list);
+
+        // A value read back and written under another key keeps its bytes too.
+        IniFile again(path);
+        again.WriteString(QStringLiteral("Copy"), QStringLiteral("k"),
+                          again.ReadString(QStringLiteral("FileList"), QStringLiteral("1"), QString()));
+        again.UpdateFile();
+        QCOMPARE(readBytes(path), other + list + "[Copy]\nk=/p/caf\xE9.jpg\n");
+    }
+
+    void namesFoldAcrossForms()
+    {
+        // The Kelvin sign folds to "k": an ASCII name and a non-ASCII one can be the same name.
+        const QString path = fileWith("[S]\n\xE2\x84\xAA=kelvin\nA=1\n[T]\nK=plain\n");
+        IniFile ini(path);
+        QCOMPARE(ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("kelvin"));
+        QCOMPARE(ini.ReadString(QStringLiteral("t"), QStringLiteral("\u212A"), QString()), QStringLiteral("plain"));
+        // A write under the other form replaces the line, which keeps its own spelling.
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new"));
+        ini.WriteString(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("2"));
+        QCOMPARE(ini.ReadSectionValues(QStringLiteral("S")), (Values{{QStringLiteral("\u212A"), QStringLiteral("new")},
+                                                                     {QStringLiteral("A"), QStringLiteral("2")}}));
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path), QByteArray("[S]\n\xE2\x84\xAA=new\nA=2\n[T]\nK=plain\n"));
+    }
+
+    void editedSectionsReadAsWritten()
+    {
+        // Writes to one of the file's own sections, read back before and after the save: duplicates, blank
+        // lines at the end, a comment, a replaced key and added ones.
+        const QString path = fileWith("[S]\nk=1\n; note\nj=2\nK=dup\n\n\n[T]\nx=1\n");
+        IniFile ini(path);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("j"), QStringLiteral("22"));
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("new"), QStringLiteral("n"));
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("11"));
+        const Values expected{{QStringLiteral("k"), QStringLiteral("11")},
+                              {QStringLiteral("j"), QStringLiteral("22")},
+                              {QStringLiteral("new"), QStringLiteral("n")}};
+        QCOMPARE(ini.ReadSectionValues(QStringLiteral("s")), expected);
+        QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("11"));
+        QCOMPARE(ini.ReadInteger(QStringLiteral("T"), QStringLiteral("x"), 0), 1);
+        ini.UpdateFile();
+        QCOMPARE(readBytes(path), QByteArray("[S]\nk=11\n; note\nj=22\nK=dup\nnew=n\n\n\n[T]\nx=1\n"));
+        QCOMPARE(IniFile(path).ReadSectionValues(QStringLiteral("S")), expected);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "FifoTrap.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Artwork.h"
 #include "app/Unit1.h"
@@ -255,6 +256,31 @@ private Q_SLOTS:
         Rotation r(QStringLiteral("A"));
         QVERIFY(r.form->Timer1->isActive());
         QCOMPARE(r.form->Timer1->interval(), 100);
+    }
+
+    // A FIFO in the list is a missing file: passed over one period later, and never opened.
+    void fifoIsPassedOverAsMissing_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addRow("FIFO named like a picture") << false;
+        QTest::addRow("link to a FIFO") << true;
+    }
+    void fifoIsPassedOverAsMissing()
+    {
+        QFETCH(bool, link);
+        Rotation r(QStringLiteral("ABC"), QStringLiteral("B"));
+        FifoTrap trap(r.app.path(QStringLiteral("B.bmp")),
+                      link ? FifoTrap::Reach::ThroughLink : FifoTrap::Reach::Direct);
+        QVERIFY(trap.IsMade());
+        r.form->SetActive(true);
+        r.form->FCurrentIndex = 0;
+        r.tick(60000);
+        QCOMPARE(r.applied(), 0);
+        QCOMPARE(r.form->FCurrentIndex, 1);
+        r.tick(60000);
+        QCOMPARE(r.applied(), 1);
+        QCOMPARE(r.form->FCurrentIndex, 2);
+        QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
     }
 };
 

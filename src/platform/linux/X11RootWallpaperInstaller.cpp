@@ -1,5 +1,9 @@
 #include "X11RootWallpaperInstaller.h"
 
+#include "platform/FileAccess.h"
+
+#include <QFile>
+
 #include <xcb/xcb.h>
 
 #include <bit>
@@ -155,8 +159,9 @@ X11RootWallpaperInstaller::X11RootWallpaperInstaller(const QString& display) : m
 
 void X11RootWallpaperInstaller::Install(const QString& bmpPath)
 {
+    QFile file;
     QImage image;
-    if (image.load(bmpPath)) {
+    if (FileAccess::OpenRegular(bmpPath, file) && image.load(&file, "BMP")) {
         Install(image);
     }
 }
