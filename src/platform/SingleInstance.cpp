@@ -7,7 +7,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -149,16 +148,29 @@ QByteArray SingleInstance::RestoreRequest()
     return QByteArrayLiteral("QUORVELLE RESTORE 1\n");
 }
 
+SingleInstance::Places SingleInstance::PlacesFor(const QProcessEnvironment& environment)
+{
+    // The same rules as QStandardPaths and QDir::tempPath, applied to the environment given.
+    const auto absolute = [&](const QString& name) {
+        const QString value = QDir::cleanPath(environment.value(name));
+        return value.startsWith(QLatin1Char('/')) ? value : QString();
+    };
+    Places places;
+    places.runtimeFolder = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    QString cache = absolute(QStringLiteral("XDG_CACHE_HOME"));
+    if (cache.isEmpty())
+        cache = QDir::cleanPath(absolute(QStringLiteral("HOME")) + QStringLiteral("/.cache"));
+    places.recordFile =
+        cache + QStringLiteral("/quorvelle/runtime-folder-") + fileNamePart(QSysInfo::machineHostName());
+    places.tempFolder = absolute(QStringLiteral("TMPDIR"));
+    if (places.tempFolder.isEmpty())
+        places.tempFolder = QStringLiteral("/tmp");
+    return places;
+}
+
 SingleInstance::Places SingleInstance::SystemPlaces()
 {
-    Places places;
-    places.runtimeFolder = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!cache.isEmpty())
-        places.recordFile =
-            cache + QStringLiteral("/quorvelle/runtime-folder-") + fileNamePart(QSysInfo::machineHostName());
-    places.tempFolder = QDir::tempPath();
-    return places;
+    return PlacesFor(QProcessEnvironment::systemEnvironment());
 }
 
 QString SingleInstance::PrivateRuntimeFolder(const Places& places)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 
 class QLocalServer;
@@ -39,8 +40,10 @@ public:
     // The exact bytes a later start sends.
     static QByteArray RestoreRequest();
 
-    // The places of this session and user: the environment's runtime folder, the record in the cache folder
-    // (one per host, as a home folder may be shared between machines) and the system's temporary folder.
+    // The places an environment gives: XDG_RUNTIME_DIR; the record in the cache folder (XDG_CACHE_HOME, else
+    // ~/.cache), one per host as a home folder may be shared between machines; the temporary folder (TMPDIR,
+    // else /tmp).
+    static Places PlacesFor(const QProcessEnvironment& environment);
     static Places SystemPlaces();
     // The private folder for the socket; empty when none can be had. May make the folder and its record.
     static QString PrivateRuntimeFolder(const Places& places);

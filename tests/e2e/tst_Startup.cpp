@@ -3,7 +3,11 @@
 #include "XvfbServer.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The program as a user starts and quits it, on a real X server: one copy per executable name, a hidden
 // start, the main window on a second start, and the quit question.
@@ -115,6 +119,31 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(program.isListening(QStringLiteral("Autre")), 15000);
         QCOMPARE(wall->state(), QProcess::Running);
         QCOMPARE(other->state(), QProcess::Running);
+    }
+
+    void folderTakenByAnotherUserKeepsOneCopy()
+    {
+        // The program runs as "nobody" in a session without a runtime folder. The fixed name a private folder
+        // once had in /tmp is taken in advance by another user (root here): a second start must still reach the
+        // first copy instead of becoming a second one.
+        if (::geteuid() != 0)
+            QSKIP("running the program as another user needs root");
+        const QByteArray taken = "/tmp/quorvelle-65534";
+        const bool madeHere = ::mkdir(taken.constData(), 0700) == 0;
+        const auto removeTaken = qScopeGuard([&] {
+            if (madeHere)
+                ::rmdir(taken.constData());
+        });
+        E2eProgram program(m_x.environment());
+        program.install(QStringLiteral("Wall"));
+        QVERIFY(program.runAsUser(65534, 65534));
+        program.setEnv(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+        QProcess* first = program.start(QStringLiteral("Wall"));
+        QTRY_VERIFY_WITH_TIMEOUT(program.isListening(QStringLiteral("Wall")), 15000);
+        QVERIFY(program.socketPath(QStringLiteral("Wall")).startsWith(program.userHome() + QStringLiteral("/tmp/")));
+        QCOMPARE(program.runToEnd(QStringLiteral("Wall")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainWindow(program).isEmpty(), 10000);
+        QCOMPARE(first->state(), QProcess::Running);
     }
 
     void quitQuestion_data()

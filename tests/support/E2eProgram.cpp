@@ -11,6 +11,10 @@
 
 #include <cstring>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 E2eProgram::E2eProgram(const QProcessEnvironment& display) : m_env(display)
 {
     QFile::setPermissions(m_home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -46,10 +50,40 @@ QString E2eProgram::install(const QString& name)
     return target;
 }
 
+bool E2eProgram::runAsUser(uint uid, uint gid)
+{
+    const auto rx = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                    QFile::ReadOther | QFile::ExeOther;
+    const QString home = userHome();
+    const QStringList folders{home, home + QStringLiteral("/.config"), home + QStringLiteral("/.cache"),
+                              home + QStringLiteral("/tmp")};
+    bool ok = QFile::setPermissions(m_dir.path(), rx) &&
+              QFile::setPermissions(m_home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ExeGroup | QFile::ExeOther);
+    for (const QString& folder : folders) {
+        ok = ok && QDir().mkpath(folder) && ::chown(QFile::encodeName(folder).constData(), uid, gid) == 0 &&
+             ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
+    }
+    m_env.insert(QStringLiteral("HOME"), home);
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), folders[1]);
+    m_env.insert(QStringLiteral("XDG_CACHE_HOME"), folders[2]);
+    m_env.insert(QStringLiteral("TMPDIR"), folders[3]);
+    m_uid = uid;
+    m_gid = gid;
+    m_otherUser = true;
+    return ok;
+}
+
 QProcess* E2eProgram::start(const QString& name)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(m_env);
+    if (m_otherUser) {
+        process->setChildProcessModifier([uid = m_uid, gid = m_gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(127);
+        });
+    }
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setWorkingDirectory(m_dir.path());
     process->start(m_dir.filePath(name), {});
@@ -66,11 +100,24 @@ int E2eProgram::runToEnd(const QString& name, int timeoutMs)
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
 }
 
+QString E2eProgram::socketPath(const QString& name) const
+{
+    const SingleInstance::Places places = SingleInstance::PlacesFor(m_env);
+    QString folder = places.runtimeFolder;
+    if (folder.isEmpty()) {
+        QFile record(places.recordFile);
+        if (record.open(QIODevice::ReadOnly))
+            folder = QFile::decodeName(record.readAll().trimmed());
+    }
+    if (folder.isEmpty())
+        return {};
+    return folder + QLatin1Char('/') + SingleInstance::SocketName(Paths::BaseName(name) + QLatin1Char('!'));
+}
+
 bool E2eProgram::isListening(const QString& name) const
 {
-    const QString key = Paths::BaseName(name) + QLatin1Char('!');
-    return QFile::exists(m_env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QLatin1Char('/') +
-                         SingleInstance::SocketName(key));
+    const QString path = socketPath(name);
+    return !path.isEmpty() && QFile::exists(path);
 }
 
 QString E2eProgram::tool(const QString& program, const QStringList& args, int timeoutMs) const

@@ -25,11 +25,19 @@ public:
     QString folder() const { return m_dir.path(); }
     QProcessEnvironment environment() const { return m_env; }
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    // Runs the program as another user (the test must be root): the program's folder becomes readable (not
+    // writable) for everybody, and the user gets a home of their own (HOME, configuration, cache and TMPDIR)
+    // inside the test's. False when that could not be set up.
+    bool runAsUser(uint uid, uint gid);
+    QString userHome() const { return m_home.filePath(QStringLiteral("user")); }
 
     // Starts <folder>/<name>; the process lives until the test ends it or the object goes.
     QProcess* start(const QString& name);
     // Runs <folder>/<name> to its end (bounded) and gives its exit code, -1 when it did not end.
     int runToEnd(const QString& name, int timeoutMs = 15000);
+    // The socket a running copy of <name> listens on: in the runtime folder, or in the folder that the user's
+    // cache records when there is none. Empty when neither is there yet.
+    QString socketPath(const QString& name) const;
     // True once a running copy of <name> listens for later starts.
     bool isListening(const QString& name) const;
 
@@ -49,4 +57,7 @@ private:
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
     std::vector<std::unique_ptr<QProcess>> m_processes;
+    uint m_uid = 0;
+    uint m_gid = 0;
+    bool m_otherUser = false;
 };
