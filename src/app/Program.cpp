@@ -11,6 +11,7 @@
 #include "platform/InputActivitySources.h"
 #include "platform/Paths.h"
 #include "platform/ScreenSaverRequestSources.h"
+#include "platform/SessionBusCheck.h"
 #include "platform/SingleInstance.h"
 #include "platform/WallpaperInstallers.h"
 #include "viewer/Unit2.h"
@@ -28,6 +29,8 @@ int RunProgram(int argc, char* argv[])
         std::fprintf(stderr, "quorvelle: %s\n", qPrintable(displayProblem));
         return 1;
     }
+    if (SessionBusCheck::DisableSilentBus())
+        std::fprintf(stderr, "quorvelle: le bus de session D-Bus ne répond pas, le programme se passe de lui\n");
 
     QuorvelleApplication app(argc, argv);
     const QString exePath = Paths::ApplicationExeName();

@@ -1,4 +1,5 @@
 #include "E2eProgram.h"
+#include "PrivateDBus.h"
 #include "TrayHost.h"
 #include "XvfbServer.h"
 
@@ -144,6 +145,19 @@ private Q_SLOTS:
         QCOMPARE(program.runToEnd(QStringLiteral("Wall")), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!mainWindow(program).isEmpty(), 10000);
         QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    void silentSessionBusDoesNotHoldTheStart()
+    {
+        // A session bus that accepts connections and never answers: every blocking call on it would wait 25 s
+        // (Qt's accessibility bridge alone makes several while the main window is built).
+        E2eProgram program(m_x.environment());
+        program.install(QStringLiteral("Wall"));
+        SilentBus bus(program.path(QStringLiteral("bus")));
+        QVERIFY(bus.isListening());
+        program.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        QString window;
+        QVERIFY(startAndShow(program, QStringLiteral("Wall"), window));
     }
 
     void quitQuestion_data()
