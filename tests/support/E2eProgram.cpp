@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <xcb/xcb.h>
 
@@ -95,7 +96,8 @@ QProcess* E2eProgram::start(const QString& name)
 int E2eProgram::runToEnd(const QString& name, int timeoutMs)
 {
     QProcess* process = start(name);
-    if (!process->waitForFinished(timeoutMs))
+    // The test's event loop runs meanwhile: servers of the test's own (a session manager) answer the program.
+    if (!QTest::qWaitFor([process] { return process->state() == QProcess::NotRunning; }, timeoutMs))
         return -1;
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
 }

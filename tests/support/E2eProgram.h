@@ -33,7 +33,8 @@ public:
 
     // Starts <folder>/<name>; the process lives until the test ends it or the object goes.
     QProcess* start(const QString& name);
-    // Runs <folder>/<name> to its end (bounded) and gives its exit code, -1 when it did not end.
+    // Runs <folder>/<name> to its end (bounded), the test's event loop running meanwhile, and gives its exit
+    // code, -1 when it did not end.
     int runToEnd(const QString& name, int timeoutMs = 15000);
     // The socket a running copy of <name> listens on: in the runtime folder, or in the folder that the user's
     // cache records when there is none. Empty when neither is there yet.
