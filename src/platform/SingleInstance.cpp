@@ -61,17 +61,9 @@ QByteArray readRecord(const QByteArray& path)
     };
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0 &&
         st.st_size <= MaxRecordSize) {
-        text.resize(qsizetype(st.st_size));
-        qsizetype done = 0;
-        while (done < text.size()) {
-            const ssize_t n = read(fd, text.data() + done, size_t(text.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        text.truncate(done);
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            text = file.read(MaxRecordSize);
     }
     close(fd);
     if (text.endsWith('\n'))
@@ -90,16 +82,10 @@ bool writeRecord(const QByteArray& path, const QByteArray& folder)
     if (fd < 0)
         return false;
     const QByteArray text = folder + '\n';
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    bool ok = done == text.size();
+    QFile file;
+    bool ok = file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) && file.write(text) == text.size() &&
+              file.flush();
+    file.close();
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temporary.constData(), path.constData()) == 0;
     if (!ok)
