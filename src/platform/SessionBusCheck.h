@@ -29,8 +29,8 @@ enum class Outcome
 Outcome CheckAddresses(const QByteArray& addresses, int timeoutMs);
 
 // The address the session bus is reached at: DBUS_SESSION_BUS_ADDRESS, or the runtime folder's "bus" socket
-// when that is unset (as libdbus looks); empty when there is none.
-QByteArray SessionAddress(const QByteArray& configured, bool configuredIsSet, const QByteArray& runtimeFolder);
+// when that is unset or empty (as libdbus looks); empty when there is none.
+QByteArray SessionAddress(const QByteArray& configured, const QByteArray& runtimeFolder);
 
 // Sets DBUS_SESSION_BUS_ADDRESS to DisabledAddress in the process's environment when the session bus is
 // silent, so that the toolkit, the program's desktop services and the tools it runs give up on it at once.

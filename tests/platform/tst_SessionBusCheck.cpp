@@ -105,6 +105,7 @@ private Q_SLOTS:
         QTest::addRow("silent bus named") << "@silent" << false << SessionBusCheck::DisabledAddress;
         QTest::addRow("unset, silent bus in the runtime folder") << "-" << true << SessionBusCheck::DisabledAddress;
         QTest::addRow("unset, no bus in the runtime folder") << "-" << false << "-";
+        QTest::addRow("empty, silent bus in the runtime folder") << "" << true << SessionBusCheck::DisabledAddress;
         QTest::addRow("nothing listens at the address")
             << "unix:path=/nonexistent/bus" << false << "unix:path=/nonexistent/bus";
         QTest::addRow("not checked") << "tcp:host=127.0.0.1,port=9" << true << "tcp:host=127.0.0.1,port=9";
@@ -120,7 +121,9 @@ private Q_SLOTS:
         if (runtimeBusIsSilent)
             inRuntime = std::make_unique<SilentBus>(runtime.filePath(QStringLiteral("bus")));
         address.replace(QStringLiteral("@silent"), named.address());
-        const QByteArray given = address == QLatin1String("-") ? QByteArray() : address.toUtf8();
+        const QByteArray given = address == QLatin1String("-") ? QByteArray()
+                                 : address.isEmpty()           ? QByteArray("") // set, and empty
+                                                               : address.toUtf8();
         withEnvironment(given, QFile::encodeName(runtime.path()), [&] {
             QCOMPARE(SessionBusCheck::DisableSilentBus(TimeoutMs), expected != address);
             if (expected == QLatin1String("-"))

@@ -94,9 +94,9 @@ Outcome CheckAddresses(const QByteArray& addresses, int timeoutMs)
     return Outcome::Unreachable;
 }
 
-QByteArray SessionAddress(const QByteArray& configured, bool configuredIsSet, const QByteArray& runtimeFolder)
+QByteArray SessionAddress(const QByteArray& configured, const QByteArray& runtimeFolder)
 {
-    if (configuredIsSet)
+    if (!configured.isEmpty())
         return configured;
     if (runtimeFolder.isEmpty())
         return {};
@@ -106,9 +106,7 @@ QByteArray SessionAddress(const QByteArray& configured, bool configuredIsSet, co
 
 bool DisableSilentBus(int timeoutMs)
 {
-    const QByteArray address =
-        SessionAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"),
-                       qgetenv("XDG_RUNTIME_DIR"));
+    const QByteArray address = SessionAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS"), qgetenv("XDG_RUNTIME_DIR"));
     if (address.isEmpty() || CheckAddresses(address, timeoutMs) != Outcome::Silent)
         return false;
     return qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray(DisabledAddress));
