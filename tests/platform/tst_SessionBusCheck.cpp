@@ -19,7 +19,7 @@ class tst_SessionBusCheck : public QObject
 
 private:
     QTemporaryDir m_dir;
-    static constexpr int TimeoutMs = 300;
+    static constexpr int TimeoutMs = 100;
 
     // Runs the body with the two variables set as given (a null value: unset), then puts them back.
     template <typename Body>

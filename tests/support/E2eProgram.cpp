@@ -5,8 +5,9 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
-#include <QTest>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -96,8 +97,17 @@ QProcess* E2eProgram::start(const QString& name)
 int E2eProgram::runToEnd(const QString& name, int timeoutMs)
 {
     QProcess* process = start(name);
-    // The test's event loop runs meanwhile: servers of the test's own (a session manager) answer the program.
-    if (!QTest::qWaitFor([process] { return process->state() == QProcess::NotRunning; }, timeoutMs))
+    // The event loop runs meanwhile: servers of the test's own (a session manager) answer the program.
+    if (process->state() != QProcess::NotRunning) {
+        QEventLoop loop;
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timeout.start(timeoutMs);
+        loop.exec();
+    }
+    if (process->state() != QProcess::NotRunning)
         return -1;
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
 }
