@@ -1,7 +1,9 @@
 #include "Program.h"
 
+#include "CommandLine.h"
 #include "ErrorHandler.h"
 #include "ProgramFiles.h"
+#include "QtTranslation.h"
 #include "QuorvelleApplication.h"
 #include "Unit1.h"
 #include "dialogs/Unit3.h"
@@ -19,12 +21,37 @@
 
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// The command line, read before a display is needed: --help and --version answer without one, and a wrong
+// option ends the start before anything shows. A start without arguments reads nothing.
+CommandLine ReadCommandLine(int argc, char* argv[])
+{
+    if (argc <= 1)
+        return {};
+    QCoreApplication parsing(argc, argv);
+    QtTranslation::InstallFrench(parsing);
+    return CommandLine::Parse(QCoreApplication::arguments());
+}
+
+} // namespace
+
 int RunProgram(int argc, char* argv[])
 {
+    const CommandLine command = ReadCommandLine(argc, argv);
+    if (command.outcome == CommandLine::Outcome::Exit) {
+        if (command.exitStatus == 0)
+            std::fputs(qPrintable(command.output), stdout);
+        else
+            std::fprintf(stderr, "quorvelle: %s\n", qPrintable(command.error));
+        return command.exitStatus;
+    }
+
     QString displayProblem;
     if (!DisplayCheck::CanOpenDisplay(displayProblem)) {
         std::fprintf(stderr, "quorvelle: %s\n", qPrintable(displayProblem));
@@ -42,7 +69,7 @@ int RunProgram(int argc, char* argv[])
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(instanceClassName);
-    if (instance.ForwardToRunningCopy())
+    if (instance.ForwardToRunningCopy(command.request))
         return 0;
     instance.Listen();
     // From here a SIGTERM or SIGHUP waits for the event loop, which saves the settings and ends.
@@ -69,7 +96,7 @@ int RunProgram(int argc, char* argv[])
     auto form2 = std::make_unique<TForm2>(form1.get());
     auto form3 = std::make_unique<TForm3>(form1.get());
     form1->AttachForms(form2.get(), form3.get());
-    QObject::connect(&instance, &SingleInstance::restoreRequested, form1.get(), &TForm1::WMRestoreApp);
+    QObject::connect(&instance, &SingleInstance::requestReceived, form1.get(), &TForm1::PerformRequest);
     QObject::connect(form1.get(), &TForm1::quitConfirmed, &sessionEnd, &SessionEnd::quit);
     QObject::connect(&sessionEnd, &SessionEnd::saveRequested, form1.get(), &TForm1::saveAtSessionEnd);
     QObject::connect(&sessionEnd, &SessionEnd::endRequested, form1.get(), &TForm1::saveAtSessionEnd);
@@ -81,6 +108,9 @@ int RunProgram(int argc, char* argv[])
     QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, form1.get(),
                      &TForm1::ScreenSaverRequest);
     screenSaver->start();
+    // No copy ran to take the command: this one carries it out once it runs.
+    if (command.hasCommand)
+        QTimer::singleShot(0, form1.get(), [&form1, &command] { form1->PerformRequest(command.request); });
 
     const int result = app.exec();
     // The main window goes first, as its destruction releases what the others may still show.

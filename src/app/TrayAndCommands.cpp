@@ -107,10 +107,37 @@ void TForm1::CreateTrayMenu()
     TrayIcon->setContextMenu(PopupMenu1);
     // A double click opens the viewer; hosts that only report single clicks reach it from "Plein écran".
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::DoubleClick)
-            return;
-        ShowViewer();
-        QApplication::setActiveWindow(m_form2 && m_form2->isVisible() ? static_cast<QWidget*>(m_form2) : this);
+        if (reason == QSystemTrayIcon::DoubleClick)
+            ShowViewerActive();
+    });
+}
+
+void TForm1::ShowViewerActive()
+{
+    ShowViewer();
+    QApplication::setActiveWindow(m_form2 && m_form2->isVisible() ? static_cast<QWidget*>(m_form2) : this);
+}
+
+void TForm1::PerformRequest(InstanceRequest request)
+{
+    ErrorHandler::Guard(this, [this, request] {
+        switch (request) {
+        case InstanceRequest::Show:
+            WMRestoreApp();
+            break;
+        case InstanceRequest::Next:
+            NextImageNow();
+            break;
+        // As the tray's toggle does; asked for the state it is in already, the rotation keeps its running period.
+        case InstanceRequest::Start:
+        case InstanceRequest::Stop:
+            if (FActive != (request == InstanceRequest::Start))
+                SetActive(request == InstanceRequest::Start);
+            break;
+        case InstanceRequest::SlideShow:
+            ShowViewerActive();
+            break;
+        }
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "platform/DateTime.h"
+#include "platform/InstanceRequest.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -57,6 +58,8 @@ public:
 
     // A later start asked for the main window.
     void WMRestoreApp();
+    // Carries out what a start asked for on its command line (--show, --next, --start, --stop, --slideshow).
+    void PerformRequest(InstanceRequest request);
     void LoadSettings();
     void SaveSettings();
     // The session is ending (or its manager asks for the data): the settings are saved as a close saves them,
@@ -70,7 +73,11 @@ public:
     void SpeedButton7Click();
     void Activer1Click();
     void Timer1Timer();
-    void NextImage();
+    // The next entry of the list becomes the wallpaper. With passMissing, missing files are passed over at once
+    // (one pass over the list at most) instead of one period at a time.
+    void NextImage(bool passMissing = false);
+    // The next picture now, on request: a new period starts with it, as at the countdown's end.
+    void NextImageNow();
 
     // Tray icon and window commands.
     void SetTrayIcon(int index);
@@ -103,6 +110,8 @@ public:
     static QSize ScreenSize();
     // Opens the full-screen viewer (brings it to the front when it is open already).
     void ShowViewer();
+    // Opens the viewer and makes it the active window, as the tray icon's double click does.
+    void ShowViewerActive();
 
     // List drawing: frees every entry's thumbnail, first to last (the entries stay).
     void FreeThumbnails();

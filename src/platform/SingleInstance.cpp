@@ -129,9 +129,32 @@ QString SingleInstance::SocketName(const QString& key)
 
 SingleInstance::~SingleInstance() = default;
 
-QByteArray SingleInstance::RestoreRequest()
+QByteArray SingleInstance::RequestMessage(InstanceRequest request)
 {
-    return QByteArrayLiteral("QUORVELLE RESTORE 1\n");
+    // The restore line is the one every earlier version sent and understood: a start without a command keeps it.
+    switch (request) {
+    case InstanceRequest::Show:
+        return QByteArrayLiteral("QUORVELLE RESTORE 1\n");
+    case InstanceRequest::Next:
+        return QByteArrayLiteral("QUORVELLE NEXT 1\n");
+    case InstanceRequest::Start:
+        return QByteArrayLiteral("QUORVELLE START 1\n");
+    case InstanceRequest::Stop:
+        return QByteArrayLiteral("QUORVELLE STOP 1\n");
+    case InstanceRequest::SlideShow:
+        return QByteArrayLiteral("QUORVELLE SLIDESHOW 1\n");
+    }
+    return {};
+}
+
+std::optional<InstanceRequest> SingleInstance::ReadRequest(const QByteArray& message)
+{
+    for (const InstanceRequest request : {InstanceRequest::Show, InstanceRequest::Next, InstanceRequest::Start,
+                                          InstanceRequest::Stop, InstanceRequest::SlideShow}) {
+        if (message == RequestMessage(request))
+            return request;
+    }
+    return std::nullopt;
 }
 
 SingleInstance::Places SingleInstance::PlacesFor(const QProcessEnvironment& environment)
@@ -194,7 +217,7 @@ QString SingleInstance::PrivateRuntimeFolder(const Places& places)
     return QFile::decodeName(folder);
 }
 
-bool SingleInstance::ForwardToRunningCopy()
+bool SingleInstance::ForwardToRunningCopy(InstanceRequest request)
 {
     if (m_socketPath.isEmpty())
         return false;
@@ -202,7 +225,7 @@ bool SingleInstance::ForwardToRunningCopy()
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(ConnectTimeoutMs))
         return false;
-    socket.write(RestoreRequest());
+    socket.write(RequestMessage(request));
     const bool sent = socket.waitForBytesWritten(ConnectTimeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
@@ -232,19 +255,22 @@ bool SingleInstance::Listen()
 void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
-        // Each client gets a bounded time and a bounded number of bytes; only the exact request counts.
+        // Each client gets a bounded time and a bounded number of bytes; only an exact request counts. The line
+        // is judged at its end or once it is longer than any request: bytes beyond its end read with it spoil it.
         // The buffer lives as long as the connection to the socket that owns it.
         auto buffer = std::make_shared<QByteArray>();
         QTimer::singleShot(ClientTimeoutMs, client, [client] { client->abort(); });
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         connect(client, &QLocalSocket::readyRead, client, [this, client, buffer] {
-            const QByteArray request = RestoreRequest();
-            buffer->append(client->read(request.size() + 1 - buffer->size()));
-            if (buffer->size() < request.size())
+            buffer->append(client->read(MaxMessageSize + 1 - buffer->size()));
+            if (!buffer->contains('\n') && buffer->size() <= MaxMessageSize)
                 return;
-            const bool valid = *buffer == request;
+            const std::optional<InstanceRequest> request = ReadRequest(*buffer);
             client->abort();
-            if (valid)
+            if (!request)
+                return;
+            Q_EMIT requestReceived(*request);
+            if (*request == InstanceRequest::Show)
                 Q_EMIT restoreRequested();
         });
     }

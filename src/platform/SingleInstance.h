@@ -1,14 +1,19 @@
 #pragma once
 
+#include "InstanceRequest.h"
+
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <optional>
+
 class QLocalServer;
 
 // One running copy per key and per user. The first copy listens on a local socket in a folder private to the
-// user; a later start connects, asks it to restore its main window and ends. A socket left by a crashed copy
-// is detected (nobody answers) and replaced.
+// user; a later start connects, sends its request (by default: restore the main window) and ends. A socket left
+// by a crashed copy is detected (nobody answers) and replaced. Each request is one short line; the running copy
+// obeys only the exact lines it knows and ignores anything else.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -29,16 +34,21 @@ public:
     SingleInstance(const QString& key, const Places& places, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Asks a running copy to restore itself. True when one answered the connection and got the request.
-    bool ForwardToRunningCopy();
+    // Sends the request to a running copy. True when one answered the connection and got the request.
+    bool ForwardToRunningCopy(InstanceRequest request = InstanceRequest::Show);
     // Starts listening for later starts. False when no private folder can be had or the socket cannot be made;
     // the program then runs without the single-instance guard.
     bool Listen();
 
     // The full path of the socket for this key; empty when no private folder can be had.
     QString SocketPath() const { return m_socketPath; }
-    // The exact bytes a later start sends.
-    static QByteArray RestoreRequest();
+    // The exact bytes a later start sends for a request; a start without a command sends RestoreRequest().
+    static QByteArray RequestMessage(InstanceRequest request);
+    static QByteArray RestoreRequest() { return RequestMessage(InstanceRequest::Show); }
+    // The request a message holds; nothing unless the bytes are one known request exactly.
+    static std::optional<InstanceRequest> ReadRequest(const QByteArray& message);
+    // No known request is longer.
+    static constexpr int MaxMessageSize = 32;
 
     // The places an environment gives: XDG_RUNTIME_DIR; the record in the cache folder (XDG_CACHE_HOME, else
     // ~/.cache), one per host as a home folder may be shared between machines; the temporary folder (TMPDIR,
@@ -52,6 +62,8 @@ public:
     static QString SocketName(const QString& key);
 
 Q_SIGNALS:
+    // A later start sent a known request; restoreRequested() comes with InstanceRequest::Show as well.
+    void requestReceived(InstanceRequest request);
     void restoreRequested();
 
 private:

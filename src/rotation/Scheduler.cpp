@@ -72,7 +72,13 @@ void TForm1::Timer1Timer()
     Timer1->start();
 }
 
-void TForm1::NextImage()
+void TForm1::NextImageNow()
+{
+    FStartTime = m_context.clock->Now();
+    NextImage(true);
+}
+
+void TForm1::NextImage(bool passMissing)
 {
     const int count = ListBox1->count();
     // A missing file is passed over by measuring the period once more: with a period of a second or more that
@@ -89,7 +95,7 @@ void TForm1::NextImage()
             SetItemIndex(FCurrentIndex);
             return;
         }
-        if (tries >= count || !SpeedButton7->isChecked() || !MeasurePeriod())
+        if (tries >= count || (!passMissing && (!SpeedButton7->isChecked() || !MeasurePeriod())))
             return;
         FStartTime = m_context.clock->Now();
     }

@@ -1,6 +1,10 @@
 #include "AppFixture.h"
+#include "JpegTestFiles.h"
+#include "RecordingWallpaperInstaller.h"
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
+#include "controls/Vignette.h"
+#include "listview/ImageListBox.h"
 #include "viewer/Unit2.h"
 
 #include <QAction>
@@ -100,6 +104,114 @@ private Q_SLOTS:
         form.Close1->trigger();
         QCOMPARE(app.prompts.questions, QStringList{QStringLiteral("Quitter le programme Quorvelle?")});
         QVERIFY(!form.isVisible());
+    }
+
+    // --start and --stop: the rotation as the tray's toggle leaves it, and as the settings save it.
+    void startAndStopRequests_data()
+    {
+        QTest::addColumn<bool>("activeBefore");
+        QTest::addColumn<InstanceRequest>("request");
+        QTest::addColumn<bool>("activeAfter");
+        QTest::addRow("start while off") << false << InstanceRequest::Start << true;
+        QTest::addRow("stop while on") << true << InstanceRequest::Stop << false;
+        QTest::addRow("start while on") << true << InstanceRequest::Start << true;
+        QTest::addRow("stop while off") << false << InstanceRequest::Stop << false;
+    }
+    void startAndStopRequests()
+    {
+        QFETCH(bool, activeBefore);
+        QFETCH(InstanceRequest, request);
+        QFETCH(bool, activeAfter);
+        AppFixture app;
+        TForm1 form(app.context());
+        form.SetActive(activeBefore);
+        const TDateTime periodStart = form.FStartTime;
+        app.clock.advanceMs(5000);
+
+        form.PerformRequest(request);
+        QCOMPARE(form.Activer1->isChecked(), activeAfter);
+        QCOMPARE(form.SpeedButton7->isChecked(), activeAfter);
+        QCOMPARE(form.TrayImageIndex(), activeAfter ? 0 : 1);
+        // A change starts a new period as the toggle does; a request for the state at hand keeps the running one.
+        QCOMPARE(form.FStartTime, activeBefore == activeAfter ? periodStart : app.clock.Now());
+        form.SaveSettings();
+        QVERIFY2(app.readIni().contains(activeAfter ? "\nActif=1\n" : "\nActif=0\n"), app.readIni().constData());
+        // The window stays where it was: in the tray.
+        QVERIFY(!form.isVisible());
+    }
+
+    // --next: the next picture becomes the wallpaper at once, rotation on or off; a missing file is passed over.
+    void nextRequest_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("missingNext");
+        QTest::addRow("rotation off") << false << false;
+        QTest::addRow("rotation on") << true << false;
+        QTest::addRow("rotation off, next file missing") << false << true;
+        QTest::addRow("rotation on, next file missing") << true << true;
+    }
+    void nextRequest()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, missingNext);
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        TForm1 form(context);
+        TForm2 viewer(&form);
+        form.AttachForms(&viewer, nullptr);
+        const QStringList pictures{app.path(QStringLiteral("a.jpg")), app.path(QStringLiteral("b.jpg")),
+                                   app.path(QStringLiteral("c.jpg"))};
+        for (const QString& picture : pictures) {
+            if (!missingNext || picture != pictures[1])
+                QVERIFY(JpegTestFiles::WriteFile(picture, JpegTestFiles::SyntheticJpeg(40, 30)));
+            form.ListBox1->addItem(picture);
+        }
+        form.FCurrentIndex = 0;
+        form.SetActive(active);
+        app.clock.advanceMs(5000);
+
+        form.PerformRequest(InstanceRequest::Next);
+        const int expected = missingNext ? 2 : 1;
+        QCOMPARE(form.FCurrentIndex, expected);
+        QCOMPARE(installer.installed(), QStringList{form.WallpaperFileName()});
+        QVERIFY(QFile::exists(form.WallpaperFileName()));
+        QCOMPARE(form.Vignette1->Filename(), pictures[expected]);
+        QCOMPARE(form.ItemIndex(), expected);
+        // A new period starts with the picture; the rotation keeps its state.
+        QCOMPARE(form.FStartTime, app.clock.Now());
+        QCOMPARE(form.SpeedButton7->isChecked(), active);
+    }
+
+    void nextRequestWithNothingToShow()
+    {
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        TForm1 form(context);
+        form.PerformRequest(InstanceRequest::Next);
+        form.ListBox1->addItem(app.path(QStringLiteral("gone.jpg")));
+        form.ListBox1->addItem(app.path(QStringLiteral("gone too.jpg")));
+        form.PerformRequest(InstanceRequest::Next);
+        QVERIFY(installer.installed().isEmpty());
+    }
+
+    // --show and --slideshow: the windows a second start and the tray's double click show.
+    void windowRequests()
+    {
+        AppFixture app;
+        TForm1 form(app.context());
+        TForm2 viewer(&form);
+        form.AttachForms(&viewer, nullptr);
+        form.PerformRequest(InstanceRequest::SlideShow);
+        QVERIFY(viewer.isVisible());
+        QVERIFY(!form.isVisible());
+        viewer.close();
+        form.PerformRequest(InstanceRequest::Show);
+        QVERIFY(form.isVisible());
+        QVERIFY(!viewer.isVisible());
     }
 };
 

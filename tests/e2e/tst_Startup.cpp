@@ -23,17 +23,6 @@ private:
     XvfbServer m_x{QStringLiteral("1024x768x24")};
     std::unique_ptr<TrayHost> m_tray;
 
-    // The main window: titled like the tray icon's embedded window, told apart from it by its size.
-    static QString mainWindow(const E2eProgram& program)
-    {
-        for (const QString& id : program.visibleWindows(QStringLiteral("^Quorvelle$"))) {
-            if (!program.tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id})
-                     .contains(QStringLiteral("Geometry: 22x22")))
-                return id;
-        }
-        return {};
-    }
-
     // Starts <name>, waits until it listens for later starts, then shows its window with a second start.
     static QProcess* startAndShow(E2eProgram& program, const QString& name, QString& window)
     {
@@ -44,7 +33,7 @@ private:
             return nullptr;
         const bool shown = QTest::qWaitFor(
             [&] {
-                window = mainWindow(program);
+                window = program.mainWindow();
                 return !window.isEmpty();
             },
             10000);
@@ -110,8 +99,8 @@ private Q_SLOTS:
         QProcess* first = program.start(QStringLiteral("Wall"));
         QTRY_VERIFY_WITH_TIMEOUT(program.isListening(QStringLiteral("Wall")), 15000);
         QCOMPARE(program.runToEnd(QStringLiteral("Wall")), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!mainWindow(program).isEmpty(), 10000);
-        const QString id = mainWindow(program);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.mainWindow().isEmpty(), 10000);
+        const QString id = program.mainWindow();
         // The window's class is the running copy's key.
         QVERIFY(program.tool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_CLASS")})
                     .contains(QStringLiteral("\"Wall!\"")));
@@ -166,7 +155,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(program.isListening(QStringLiteral("Wall")), 15000);
         QVERIFY(program.socketPath(QStringLiteral("Wall")).startsWith(program.homeFolder() + QStringLiteral("/tmp/")));
         QCOMPARE(program.runToEnd(QStringLiteral("Wall")), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!mainWindow(program).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.mainWindow().isEmpty(), 10000);
         QCOMPARE(first->state(), QProcess::Running);
     }
 

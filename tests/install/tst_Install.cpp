@@ -97,8 +97,8 @@ QProcessEnvironment noDisplayEnvironment(const QString& home)
     return env;
 }
 
-// The keys of the [Desktop Entry] group, values as written.
-QMap<QString, QString> desktopEntry(const QString& path)
+// The keys of a group ([Desktop Entry] unless told), values as written.
+QMap<QString, QString> desktopEntry(const QString& path, const QString& group = QStringLiteral("Desktop Entry"))
 {
     QMap<QString, QString> keys;
     QFile file(path);
@@ -107,7 +107,7 @@ QMap<QString, QString> desktopEntry(const QString& path)
     bool inGroup = false;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1Char('[')))
-            inGroup = line == QLatin1String("[Desktop Entry]");
+            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
         else if (inGroup && !line.startsWith(QLatin1Char('#')) && line.contains(QLatin1Char('=')))
             keys.insert(line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), 1).trimmed());
     }
@@ -171,6 +171,14 @@ private:
         // French, with and without the locale.
         QVERIFY(entry.value(QStringLiteral("Comment")).contains(QStringLiteral("fond d'écran")));
         QCOMPARE(entry.value(QStringLiteral("Comment[fr]")), entry.value(QStringLiteral("Comment")));
+        // The launcher's actions run the command-line commands.
+        QCOMPARE(entry.value(QStringLiteral("Actions")), QStringLiteral("next;slideshow;"));
+        const QMap<QString, QString> next = desktopEntry(desktop, QStringLiteral("Desktop Action next"));
+        QCOMPARE(next.value(QStringLiteral("Name")), QStringLiteral("Image suivante"));
+        QCOMPARE(next.value(QStringLiteral("Exec")), QStringLiteral("quorvelle --next"));
+        const QMap<QString, QString> slideshow = desktopEntry(desktop, QStringLiteral("Desktop Action slideshow"));
+        QCOMPARE(slideshow.value(QStringLiteral("Name")), QStringLiteral("Diaporama"));
+        QCOMPARE(slideshow.value(QStringLiteral("Exec")), QStringLiteral("quorvelle --slideshow"));
 
         const QString metainfo = root + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(AppId);
         const Run check =

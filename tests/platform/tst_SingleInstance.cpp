@@ -129,6 +129,46 @@ private Q_SLOTS:
         QVERIFY(third.ForwardToRunningCopy());
     }
 
+    void eachRequestReachesTheRunningCopy_data()
+    {
+        QTest::addColumn<InstanceRequest>("request");
+        QTest::addColumn<QByteArray>("message");
+        // A start without a command sends the line every earlier version sent, byte for byte.
+        QTest::addRow("show") << InstanceRequest::Show << QByteArray("QUORVELLE RESTORE 1\n");
+        QTest::addRow("next") << InstanceRequest::Next << QByteArray("QUORVELLE NEXT 1\n");
+        QTest::addRow("start") << InstanceRequest::Start << QByteArray("QUORVELLE START 1\n");
+        QTest::addRow("stop") << InstanceRequest::Stop << QByteArray("QUORVELLE STOP 1\n");
+        QTest::addRow("slideshow") << InstanceRequest::SlideShow << QByteArray("QUORVELLE SLIDESHOW 1\n");
+    }
+    void eachRequestReachesTheRunningCopy()
+    {
+        QFETCH(InstanceRequest, request);
+        QFETCH(QByteArray, message);
+        QCOMPARE(SingleInstance::RequestMessage(request), message);
+        QVERIFY(message.size() <= SingleInstance::MaxMessageSize);
+        SingleInstance first(QStringLiteral("Wall!"));
+        QVERIFY(first.Listen());
+        QSignalSpy received(&first, &SingleInstance::requestReceived);
+        QSignalSpy restored(&first, &SingleInstance::restoreRequested);
+
+        SingleInstance second(QStringLiteral("Wall!"));
+        QVERIFY(second.ForwardToRunningCopy(request));
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).value<InstanceRequest>(), request);
+        // The bytes as sent by hand are obeyed the same, also when they arrive in pieces.
+        QLocalSocket socket;
+        socket.connectToServer(first.SocketPath());
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write(message.left(5));
+        QVERIFY(socket.waitForBytesWritten(2000));
+        QTest::qWait(50);
+        socket.write(message.mid(5));
+        QVERIFY(socket.waitForBytesWritten(2000));
+        QTRY_COMPARE(received.count(), 2);
+        QCOMPARE(received.at(1).at(0).value<InstanceRequest>(), request);
+        QCOMPARE(restored.count(), request == InstanceRequest::Show ? 2 : 0);
+    }
+
     void onlyTheExactRequestCounts_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -137,6 +177,15 @@ private Q_SLOTS:
         QTest::newRow("half a request") << SingleInstance::RestoreRequest().left(5);
         QTest::newRow("binary") << QByteArray(64, '\0');
         QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("unknown request") << QByteArray("QUORVELLE QUIT 1\n");
+        QTest::newRow("other protocol version") << QByteArray("QUORVELLE NEXT 2\n");
+        QTest::newRow("lower case") << QByteArray("quorvelle next 1\n");
+        QTest::newRow("without its line end") << QByteArray("QUORVELLE STOP 1");
+        QTest::newRow("with a carriage return") << QByteArray("QUORVELLE STOP 1\r\n");
+        QTest::newRow("two requests at once") << SingleInstance::RequestMessage(InstanceRequest::Stop) +
+                                                     SingleInstance::RequestMessage(InstanceRequest::Next);
+        QTest::newRow("a request behind spaces") << QByteArray(40, ' ') + "QUORVELLE NEXT 1\n";
+        QTest::newRow("oversized") << QByteArray(4096, 'Q');
     }
     void onlyTheExactRequestCounts()
     {
@@ -144,11 +193,15 @@ private Q_SLOTS:
         SingleInstance server(QStringLiteral("Strict!"));
         QVERIFY(server.Listen());
         QSignalSpy restored(&server, &SingleInstance::restoreRequested);
+        QSignalSpy received(&server, &SingleInstance::requestReceived);
         sendRaw(server.SocketPath(), bytes);
         // A valid request sent afterwards still gets through: the bad client blocked nothing.
         SingleInstance second(QStringLiteral("Strict!"));
         QVERIFY(second.ForwardToRunningCopy());
         QTRY_COMPARE(restored.count(), 1);
+        // And it was the only request obeyed.
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).value<InstanceRequest>(), InstanceRequest::Show);
     }
 
     void floodOfConnectionsDoesNotBlock()

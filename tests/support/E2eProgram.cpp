@@ -66,25 +66,30 @@ bool E2eProgram::setUser(uint uid, uint gid)
     return true;
 }
 
-QProcess* E2eProgram::start(const QString& name)
+void E2eProgram::launch(QProcess& process, const QString& name, const QStringList& arguments) const
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(m_env);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setWorkingDirectory(m_dir.path());
+    process.setProcessEnvironment(m_env);
+    process.setWorkingDirectory(m_dir.path());
     const QString program = QDir::isAbsolutePath(name) ? name : m_dir.filePath(name);
     if (m_runAs.isEmpty())
-        process->start(program, {});
+        process.start(program, arguments);
     else
-        process->start(QStringLiteral("setpriv"), m_runAs + QStringList{program});
+        process.start(QStringLiteral("setpriv"), m_runAs + QStringList{program} + arguments);
+}
+
+QProcess* E2eProgram::start(const QString& name, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    launch(*process, name, arguments);
     process->waitForStarted(5000);
     m_processes.push_back(std::move(process));
     return m_processes.back().get();
 }
 
-int E2eProgram::runToEnd(const QString& name, int timeoutMs)
+int E2eProgram::runToEnd(const QString& name, int timeoutMs, const QStringList& arguments)
 {
-    QProcess* process = start(name);
+    QProcess* process = start(name, arguments);
     // The event loop runs meanwhile: servers of the test's own (a session manager) answer the program.
     if (process->state() != QProcess::NotRunning) {
         QEventLoop loop;
@@ -98,6 +103,23 @@ int E2eProgram::runToEnd(const QString& name, int timeoutMs)
     if (process->state() != QProcess::NotRunning)
         return -1;
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+E2eProgram::Output E2eProgram::runCapturingOutput(const QString& name, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    launch(process, name, arguments);
+    Output output;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return output;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        output.exitCode = process.exitCode();
+    output.out = process.readAllStandardOutput();
+    output.err = process.readAllStandardError();
+    return output;
 }
 
 QString E2eProgram::socketPath(const QString& name) const
@@ -148,6 +170,16 @@ QStringList E2eProgram::visibleWindows(const QString& titlePattern) const
     return tool(QStringLiteral("xdotool"),
                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString E2eProgram::mainWindow() const
+{
+    for (const QString& id : visibleWindows(QStringLiteral("^Quorvelle$"))) {
+        if (!tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id})
+                 .contains(QStringLiteral("Geometry: 22x22")))
+            return id;
+    }
+    return {};
 }
 
 bool E2eProgram::sendDeleteWindow(const QString& windowId) const

@@ -27,16 +27,25 @@ public:
     QString homeFolder() const { return m_home.path(); }
     QProcessEnvironment environment() const { return m_env; }
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    void unsetEnv(const QString& name) { m_env.remove(name); }
     // From now on the program runs as this user (through setpriv, with no supplementary groups), who is given
     // the home folder and the program's folder with what they hold, and a temporary folder (TMPDIR) of their own
     // in that home. Needs root.
     bool setUser(uint uid, uint gid);
-    // Starts <folder>/<name>, or the executable at name when it is an absolute path; the process lives until the
-    // test ends it or the object goes.
-    QProcess* start(const QString& name);
+    // Starts <folder>/<name>, or the executable at name when it is an absolute path, with the arguments; the
+    // process lives until the test ends it or the object goes.
+    QProcess* start(const QString& name, const QStringList& arguments = {});
     // Runs the program as start() does to its end (bounded), the test's event loop running meanwhile, and gives
     // its exit code, -1 when it did not end.
-    int runToEnd(const QString& name, int timeoutMs = 15000);
+    int runToEnd(const QString& name, int timeoutMs = 15000, const QStringList& arguments = {});
+    // What a run to its end printed: standard output and standard error apart.
+    struct Output
+    {
+        int exitCode = -1; // -1 when it did not end normally
+        QByteArray out;
+        QByteArray err;
+    };
+    Output runCapturingOutput(const QString& name, const QStringList& arguments, int timeoutMs = 15000);
     // The socket a running copy of <name> listens on: in the runtime folder, or in the folder that the user's
     // cache records when there is none. Empty when neither is there yet.
     QString socketPath(const QString& name) const;
@@ -51,6 +60,9 @@ public:
     QImage grabRoot() const;
     // The visible top-level windows whose title matches the pattern (a regular expression).
     QStringList visibleWindows(const QString& titlePattern) const;
+    // The main window when it is visible: titled like the tray icon's embedded window, told apart from it by its
+    // size. Empty when it is not shown.
+    QString mainWindow() const;
     // Asks a window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     bool sendDeleteWindow(const QString& windowId) const;
     // Asks the main window to close until the quit question ("Confirmation") shows: a request sent in the very
@@ -61,6 +73,9 @@ public:
     void pressKeys(const QString& windowId, const QString& keys) const;
 
 private:
+    // Starts the program in the process, as the test's user or the chosen one.
+    void launch(QProcess& process, const QString& name, const QStringList& arguments) const;
+
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
