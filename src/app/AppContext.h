@@ -19,4 +19,7 @@ struct AppContext
     WallpaperInstaller* wallpaper = nullptr;
     // The desktop-wide input watch of the inactivity watch; none means the system refuses it.
     InputActivitySource* inputActivity = nullptr;
+    // The desktop has no notification area yet: the tray icon waits for ShowTrayIcon() instead of coming with
+    // the window.
+    bool trayIconDeferred = false;
 };

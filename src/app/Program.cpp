@@ -16,11 +16,14 @@
 #include "platform/SessionBus.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
+#include "platform/StatusNotifierHostWatcher.h"
 #include "platform/WallpaperInstallers.h"
+#include "platform/WindowClass.h"
+#include "platform/XEmbedTrayWatcher.h"
 #include "viewer/Unit2.h"
 
+#include <QDBusConnection>
 #include <QProcessEnvironment>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,8 +67,8 @@ int RunProgram(int argc, char* argv[])
     QuorvelleApplication app(argc, argv);
     const QString exePath = Paths::ApplicationExeName();
     const QString instanceClassName = TForm1::InstanceClassName(exePath);
-    // The windows' X11 class comes from the application name, so it is the running copy's key as well.
-    QCoreApplication::setApplicationName(instanceClassName);
+    // The windows' X11 class is the running copy's key; the desktop lists the program by its name.
+    WindowClass::Pin(instanceClassName, QStringLiteral("Quorvelle"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance(instanceClassName);
@@ -91,6 +94,12 @@ int RunProgram(int argc, char* argv[])
     context.wallpaper = wallpaper.get();
     const std::unique_ptr<InputActivitySource> inputActivity = CreateInputActivitySource();
     context.inputActivity = inputActivity.get();
+    // Qt chooses between a StatusNotifierItem host and an XEmbed tray once, when the tray icon is made: with
+    // neither yet (a panel that starts after the program) the icon waits for the first to come.
+    StatusNotifierHostWatcher statusNotifierHost(QDBusConnection::sessionBus());
+    XEmbedTrayWatcher xembedTray;
+    const bool trayPresent = statusNotifierHost.isHostRegistered() || xembedTray.isTrayPresent();
+    context.trayIconDeferred = !trayPresent;
 
     auto form1 = std::make_unique<TForm1>(context);
     auto form2 = std::make_unique<TForm2>(form1.get());
@@ -101,9 +110,13 @@ int RunProgram(int argc, char* argv[])
     QObject::connect(&sessionEnd, &SessionEnd::saveRequested, form1.get(), &TForm1::saveAtSessionEnd);
     QObject::connect(&sessionEnd, &SessionEnd::endRequested, form1.get(), &TForm1::saveAtSessionEnd);
     // Without a notification area the program would be out of reach: its window shows instead. The icon is
-    // added if a tray appears later.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    // added when a tray appears later.
+    if (!trayPresent) {
         form1->show();
+        QObject::connect(&statusNotifierHost, &StatusNotifierHostWatcher::hostRegistered, form1.get(),
+                         &TForm1::ShowTrayIcon);
+        QObject::connect(&xembedTray, &XEmbedTrayWatcher::trayAppeared, form1.get(), &TForm1::ShowTrayIcon);
+    }
     const std::unique_ptr<ScreenSaverRequestSource> screenSaver = CreateScreenSaverRequestSource();
     QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, form1.get(),
                      &TForm1::ScreenSaverRequest);

@@ -4,12 +4,16 @@
 #include "Artwork.h"
 #include "ErrorHandler.h"
 #include "controls/ChronoBar.h"
+#include "platform/DoubleActivation.h"
+#include "platform/StatusNotifierHostWatcher.h"
 #include "viewer/Unit2.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFrame>
 #include <QMenu>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
@@ -101,15 +105,30 @@ void TForm1::CreateTrayMenu()
     connect(Pleincran1, &QAction::triggered, this, &TForm1::Pleincran1Click);
     connect(Activer1, &QAction::triggered, this, &TForm1::Activer1Click);
     connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
+}
 
-    TrayIcon = new QSystemTrayIcon(this);
+void TForm1::ShowTrayIcon()
+{
+    if (TrayIcon)
+        return;
+    TrayIcon = new QSystemTrayIcon(Artwork::StateIcon(m_trayImage), this);
     TrayIcon->setToolTip(QStringLiteral("Quorvelle"));
     TrayIcon->setContextMenu(PopupMenu1);
-    // A double click opens the viewer; hosts that only report single clicks reach it from "Plein écran".
+    m_activationClock.start();
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    m_trayDoubleActivation = std::make_unique<DoubleActivation>([this] { return m_activationClock.elapsed(); },
+                                                                hints->mouseDoubleClickInterval());
+    connect(hints, &QStyleHints::mouseDoubleClickIntervalChanged, this,
+            [this](int interval) { m_trayDoubleActivation->setInterval(interval); });
+    // A double click opens the viewer; a single click does nothing.
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
-            ShowViewerActive();
+        if (reason != QSystemTrayIcon::DoubleClick &&
+            !(reason == QSystemTrayIcon::Trigger && TrayReportsSingleActivations() &&
+              m_trayDoubleActivation->activate()))
+            return;
+        ShowViewerActive();
     });
+    TrayIcon->show();
 }
 
 void TForm1::ShowViewerActive()
@@ -139,6 +158,18 @@ void TForm1::PerformRequest(InstanceRequest request)
             break;
         }
     });
+}
+
+bool TForm1::TrayReportsSingleActivations()
+{
+    // An XEmbed tray reports double clicks itself (after the Trigger of each press). A StatusNotifierItem host
+    // reports every click as one activation, which Qt gives as Trigger, never as DoubleClick. Qt's icon went to
+    // such a host when the watcher lists an item of this process; Qt registers it once the event loop runs, so
+    // the question waits for the first activation, and its answer holds for the icon's life.
+    if (!m_traySingleActivations)
+        m_traySingleActivations =
+            StatusNotifierHostWatcher::HasItemOf(QDBusConnection::sessionBus(), QCoreApplication::applicationPid());
+    return *m_traySingleActivations;
 }
 
 void TForm1::SetTrayIcon(int index)

@@ -5,6 +5,7 @@
 #include "controls/Vignette.h"
 #include "dialogs/APropos.h"
 #include "listview/ImageListBox.h"
+#include "platform/DoubleActivation.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
 
@@ -142,14 +143,16 @@ void TForm1::CreateControls()
 void TForm1::FormCreate()
 {
     SetTrayIcon(1);
-    TrayIcon->show();
+    if (!m_context.trayIconDeferred)
+        ShowTrayIcon();
     LoadSettings();
     Timer1->start();
 }
 
 void TForm1::FormDestroy()
 {
-    TrayIcon->hide();
+    if (TrayIcon)
+        TrayIcon->hide();
     SetInactivity(false);
     FreeThumbnails();
 }

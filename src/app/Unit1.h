@@ -4,9 +4,14 @@
 #include "platform/DateTime.h"
 #include "platform/InstanceRequest.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 
+#include <memory>
+#include <optional>
+
+class DoubleActivation;
 class QAction;
 class QLabel;
 class QMenu;
@@ -81,6 +86,8 @@ public:
 
     // Tray icon and window commands.
     void SetTrayIcon(int index);
+    // Puts the icon in the notification area; made once, when the window is or when a tray comes later.
+    void ShowTrayIcon();
     void Afficher1Click();
     void Close1Click();
     void SpeedButton1Click();
@@ -199,6 +206,12 @@ private:
     TForm3* m_form3 = nullptr;
     int m_panelWidth = 185;
     int m_trayImage = 1;
+    bool TrayReportsSingleActivations();
+    // Pairs the single activations of a StatusNotifierItem host into double clicks.
+    std::unique_ptr<DoubleActivation> m_trayDoubleActivation;
+    // Whether the icon went to such a host; known from its first activation.
+    std::optional<bool> m_traySingleActivations;
+    QElapsedTimer m_activationClock;
     // The screen-sized wallpaper canvas, kept between rotations so that its memory stays mapped.
     QImage m_wallpaperCanvas;
 };

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
+#include "app/Artwork.h"
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
 #include "controls/Vignette.h"
@@ -32,6 +33,28 @@ private Q_SLOTS:
         QVERIFY(!form.Activer1->isChecked());
         QCOMPARE(form.TrayIcon->toolTip(), QStringLiteral("Quorvelle"));
         QCOMPARE(form.TrayIcon->contextMenu(), form.PopupMenu1);
+    }
+
+    // With no notification area at the start, the icon waits: it is made once a tray comes, showing the state
+    // the program is in by then, and only once.
+    void trayIconWaitsForATray()
+    {
+        AppFixture app;
+        AppContext context = app.context();
+        context.trayIconDeferred = true;
+        TForm1 form(context);
+        QVERIFY(!form.TrayIcon);
+        form.SetActive(true);
+        form.ShowTrayIcon();
+        QSystemTrayIcon* icon = form.TrayIcon;
+        QVERIFY(icon);
+        QVERIFY(icon->isVisible());
+        QCOMPARE(icon->contextMenu(), form.PopupMenu1);
+        QCOMPARE(icon->toolTip(), QStringLiteral("Quorvelle"));
+        QCOMPARE(icon->icon().pixmap(16, 16).toImage(), Artwork::StateIcon(0).pixmap(16, 16).toImage());
+        form.ShowTrayIcon();
+        QCOMPARE(form.TrayIcon, icon);
+        QCOMPARE(form.findChildren<QSystemTrayIcon*>().size(), 1);
     }
 
     void toolBar_data()

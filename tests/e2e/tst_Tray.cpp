@@ -126,6 +126,30 @@ private Q_SLOTS:
         QVERIFY2(!saved.contains("\nIndex=0\n"), saved.constData());
         QVERIFY(saved.contains("\nTime=1\n"));
     }
+
+    // The tray reports the double click itself: it opens the viewer, and a single click does nothing.
+    void doubleClickOpensTheViewer()
+    {
+        E2eProgram program(m_x.environment());
+        program.install(QStringLiteral("Wall"));
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString path = program.path(QStringLiteral("p.bmp"));
+        QVERIFY(writeFile(path, BmpWriter::Encode32(picture)));
+        QVERIFY(writeFile(program.path(QStringLiteral("Wall.ini")), "[FileList]\n1=" + QFile::encodeName(path) + "\n"));
+        program.start(QStringLiteral("Wall"));
+        QString icon;
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = windowOfSize(program, 22, 22)).isEmpty(), 15000);
+        program.tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
+                                                 QStringLiteral("11"), QStringLiteral("11")});
+        program.tool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+        QTest::qWait(1000);
+        QVERIFY(program.visibleWindows(QStringLiteral("^Visu$")).isEmpty());
+        program.tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+        QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Visu$")).size(), 1, 10000);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Tray)
