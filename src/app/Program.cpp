@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/ScreenSaverRequestSources.h"
 #include "platform/SessionBus.h"
+#include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/WallpaperInstallers.h"
 #include "viewer/Unit2.h"
@@ -24,13 +25,14 @@
 
 int RunProgram(int argc, char* argv[])
 {
-    // Before the application object, whose accessibility bridge is the first to reach for the bus.
-    SessionBus::PreventAutolaunch();
     QString displayProblem;
     if (!DisplayCheck::CanOpenDisplay(displayProblem)) {
         std::fprintf(stderr, "quorvelle: %s\n", qPrintable(displayProblem));
         return 1;
     }
+    // Before the application object, whose accessibility bridge is the first to reach for the bus.
+    if (SessionBus::PrepareForStart() == SessionBus::Preparation::SilentBusDisabled)
+        std::fprintf(stderr, "quorvelle: le bus de session D-Bus ne répond pas, le programme se passe de lui\n");
 
     QuorvelleApplication app(argc, argv);
     const QString exePath = Paths::ApplicationExeName();
@@ -43,6 +45,9 @@ int RunProgram(int argc, char* argv[])
     if (instance.ForwardToRunningCopy())
         return 0;
     instance.Listen();
+    // From here a SIGTERM or SIGHUP waits for the event loop, which saves the settings and ends.
+    SessionEnd sessionEnd(&app);
+    sessionEnd.watchSignals();
 
     SystemClock clock;
     DialogPrompts prompts;
@@ -65,6 +70,9 @@ int RunProgram(int argc, char* argv[])
     auto form3 = std::make_unique<TForm3>(form1.get());
     form1->AttachForms(form2.get(), form3.get());
     QObject::connect(&instance, &SingleInstance::restoreRequested, form1.get(), &TForm1::WMRestoreApp);
+    QObject::connect(form1.get(), &TForm1::quitConfirmed, &sessionEnd, &SessionEnd::quit);
+    QObject::connect(&sessionEnd, &SessionEnd::saveRequested, form1.get(), &TForm1::saveAtSessionEnd);
+    QObject::connect(&sessionEnd, &SessionEnd::endRequested, form1.get(), &TForm1::saveAtSessionEnd);
     // Without a notification area the program would be out of reach: its window shows instead. The icon is
     // added if a tray appears later.
     if (!QSystemTrayIcon::isSystemTrayAvailable())

@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <exception>
+
 namespace {
 constexpr int MinTrackWidth = 230;
 constexpr int MinTrackHeight = 120;
@@ -245,7 +248,16 @@ void TForm1::FormClose(QCloseEvent* event)
         break;
     case UserPrompts::Answer::Yes:
         event->accept();
-        QCoreApplication::quit();
+        Q_EMIT quitConfirmed();
         break;
+    }
+}
+
+void TForm1::saveAtSessionEnd()
+{
+    try {
+        SaveSettings();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quorvelle: %s\n", error.what());
     }
 }

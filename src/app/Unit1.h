@@ -59,6 +59,9 @@ public:
     void WMRestoreApp();
     void LoadSettings();
     void SaveSettings();
+    // The session is ending (or its manager asks for the data): the settings are saved as a close saves them,
+    // and nothing is asked. A failed save cannot be shown any more; it is told on standard error.
+    void saveAtSessionEnd();
 
     // Rotation state and countdown.
     void SetActive(bool value);
@@ -158,6 +161,10 @@ public:
     void StatusBar1DrawPanel(QPainter& canvas, int panel, const QRect& rect);
     void CreateStatusPanels();
     void LayoutStatusPanels();
+
+Q_SIGNALS:
+    // The user answered "Oui" to the quit question: the program ends.
+    void quitConfirmed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
@@ -161,6 +162,7 @@ private Q_SLOTS:
         AppFixture app;
         app.prompts.answer = UserPrompts::Answer(answer);
         TForm1 form(app.context());
+        QSignalSpy quitConfirmed(&form, &TForm1::quitConfirmed);
         form.show();
         QVERIFY(!QFile::exists(app.iniPath()));
         const bool closed = form.close();
@@ -169,7 +171,31 @@ private Q_SLOTS:
         QCOMPARE(app.prompts.questions, QStringList{QStringLiteral("Quitter le programme Quorvelle?")});
         QCOMPARE(app.prompts.captions, QStringList{QStringLiteral("Confirmation")});
         QCOMPARE(closed, UserPrompts::Answer(answer) == UserPrompts::Answer::Yes);
+        QCOMPARE(quitConfirmed.count(), closed ? 1 : 0);
         QCOMPARE(form.isVisible(), visibleAfter);
+    }
+
+    void sessionEndSavesAndAsksNothing()
+    {
+        AppFixture app;
+        ErrorHandler::Install(&app.prompts);
+        app.prompts.answer = UserPrompts::Answer::Yes;
+        TForm1 form(app.context());
+        form.show();
+        // What changed since the start, as the tray changes it.
+        form.FCurrentIndex = 3;
+        form.SetActive(true);
+        form.saveAtSessionEnd();
+        const QByteArray ini = app.readIni();
+        QVERIFY2(ini.contains("\nIndex=3\n") && ini.contains("\nActif=1\n"), ini.constData());
+        // A save that fails is not shown either: nobody is there to answer a box any more.
+        QVERIFY(QFile::remove(app.iniPath()));
+        QVERIFY(QDir().mkdir(app.iniPath()));
+        form.saveAtSessionEnd();
+        ErrorHandler::Install(nullptr);
+        QVERIFY(app.prompts.questions.isEmpty());
+        QVERIFY(app.prompts.errors.isEmpty());
+        QVERIFY(form.isVisible());
     }
 
     void failedSaveAsksNothing()

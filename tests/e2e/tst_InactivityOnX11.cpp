@@ -119,12 +119,14 @@ private Q_SLOTS:
         E2eProgram program(m_x.environment());
         QProcess* wall = startWall(program, true);
         QVERIFY(wall);
-        // Four seconds of input (twice the delay) after the program is up; counted input keeps the viewer away.
+        // Input that counts keeps the viewer away for four seconds (twice the delay) after the program is up.
+        // Input that does not count goes on until the viewer opens, with room for a loaded machine.
+        const qint64 inputMs = opens ? 20000 : 4000;
         QElapsedTimer elapsed;
         elapsed.start();
         bool opened = false;
         qsizetype step = 0;
-        while (elapsed.elapsed() < 4000 && !opened) {
+        while (elapsed.elapsed() < inputMs && !opened) {
             const QStringList args = burst.at(step++ % burst.size()).split(QLatin1Char(' '));
             program.tool(QStringLiteral("xdotool"), args);
             QTest::qWait(250);

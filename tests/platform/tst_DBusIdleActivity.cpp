@@ -1,9 +1,9 @@
+#include "PrivateDBus.h"
 #include "platform/linux/DBusIdleActivitySource.h"
 
 #include <QDBusConnection>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -74,7 +74,7 @@ class tst_DBusIdleActivity : public QObject
     Q_OBJECT
 
 private:
-    QProcess m_daemon;
+    PrivateDBus m_bus;
     QThread m_services;
     QString m_address;
     int m_connections = 0;
@@ -115,13 +115,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
+        if (!m_bus.start())
             QSKIP("dbus-daemon is not available");
-        QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 5000);
-        m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        m_address = m_bus.address();
         m_services.start();
     }
 
@@ -129,8 +125,6 @@ private Q_SLOTS:
     {
         m_services.quit();
         m_services.wait();
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
     }
 
     void mutterWatchReportsEachBurst()

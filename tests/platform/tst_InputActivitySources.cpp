@@ -55,7 +55,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The D-Bus watch made by the factory reaches for the session bus: it must not start one.
-        SessionBus::PreventAutolaunch();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", SessionBus::DisabledAddress);
     }
 
     void choiceForTheSession_data()

@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -20,6 +22,41 @@ class tst_SingleInstance : public QObject
 
 private:
     QTemporaryDir m_runtime;
+
+    // No runtime folder: the folder of our own is made in the test's temporary folder, its record in the test's
+    // cache folder (not made yet).
+    static SingleInstance::Places fallbackPlaces(const QTemporaryDir& dir)
+    {
+        SingleInstance::Places places;
+        places.recordFile = dir.filePath(QStringLiteral("cache/quorvelle/runtime-folder-host"));
+        places.tempFolder = dir.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(places.tempFolder);
+        return places;
+    }
+
+    // The file's type and mode as lstat gives them; -1 when it is missing.
+    static int modeOf(const QString& path)
+    {
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            return -1;
+        return int(st.st_mode & (S_IFMT | 07777));
+    }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void writeAll(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
 
     // Sends raw bytes to the socket and waits until the server has closed the connection.
     static void sendRaw(const QString& path, const QByteArray& bytes)
@@ -136,18 +173,117 @@ private Q_SLOTS:
         QTemporaryDir open;
         QVERIFY(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
-        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", open.path().toLocal8Bit());
-        const QString folder = SingleInstance::PrivateRuntimeFolder();
-        qputenv("XDG_RUNTIME_DIR", saved);
+        QTemporaryDir dir;
+        SingleInstance::Places places = fallbackPlaces(dir);
+        places.runtimeFolder = open.path();
+        const QString folder = SingleInstance::PrivateRuntimeFolder(places);
+        QVERIFY(!folder.isEmpty());
         QVERIFY(folder != open.path());
-        if (!folder.isEmpty()) {
-            struct stat st
-            {
-            };
-            QCOMPARE(lstat(folder.toLocal8Bit().constData(), &st), 0);
-            QCOMPARE(int(st.st_mode & 077), 0);
+        QCOMPARE(modeOf(folder) & 077, 0);
+    }
+
+    void fallbackFolderIsRecordedAndReused()
+    {
+        QTemporaryDir dir;
+        const SingleInstance::Places places = fallbackPlaces(dir);
+        // A fixed name taken in advance by someone else (here a link) is no obstacle: the name is random.
+        QVERIFY(QFile::link(QStringLiteral("/"),
+                            places.tempFolder + QStringLiteral("/quorvelle-") + QString::number(::geteuid())));
+        const QString folder = SingleInstance::PrivateRuntimeFolder(places);
+        QVERIFY2(folder.startsWith(places.tempFolder + QStringLiteral("/quorvelle-")), qPrintable(folder));
+        QCOMPARE(modeOf(folder), int(S_IFDIR | 0700));
+        QCOMPARE(readAll(places.recordFile), QFile::encodeName(folder) + '\n');
+        QCOMPARE(modeOf(places.recordFile), int(S_IFREG | 0600));
+        QCOMPARE(modeOf(QFileInfo(places.recordFile).absolutePath()), int(S_IFDIR | 0700));
+        // Later starts find the same folder through the record, and meet the first copy there.
+        QCOMPARE(SingleInstance::PrivateRuntimeFolder(places), folder);
+        SingleInstance first(QStringLiteral("Wall!"), places);
+        QVERIFY(first.Listen());
+        QSignalSpy restored(&first, &SingleInstance::restoreRequested);
+        SingleInstance second(QStringLiteral("Wall!"), places);
+        QCOMPARE(second.SocketPath(), first.SocketPath());
+        QVERIFY(second.ForwardToRunningCopy());
+        QTRY_COMPARE(restored.count(), 1);
+        QCOMPARE(QDir(places.tempFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System).size(), 2);
+    }
+
+    void untrustedRecordIsReplaced_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addRow("folder gone (temporary folder emptied)") << "gone";
+        QTest::addRow("folder open to others") << "open";
+        QTest::addRow("folder replaced by a link") << "link";
+        QTest::addRow("folder of another user") << "chown";
+        QTest::addRow("record is a link") << "record-link";
+        QTest::addRow("record writable by others") << "record-open";
+        QTest::addRow("record holds no absolute path") << "record-relative";
+        QTest::addRow("record is a FIFO") << "record-fifo";
+    }
+    void untrustedRecordIsReplaced()
+    {
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        const SingleInstance::Places places = fallbackPlaces(dir);
+        const QString first = SingleInstance::PrivateRuntimeFolder(places);
+        QVERIFY(!first.isEmpty());
+        const QByteArray firstName = QFile::encodeName(first);
+        const QByteArray record = QFile::encodeName(places.recordFile);
+        // A private folder of ours elsewhere, and a file naming the first folder, for the links.
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkdir(elsewhere));
+        QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
+        const QString target = dir.filePath(QStringLiteral("target"));
+        writeAll(target, firstName + '\n');
+
+        if (damage == QLatin1String("gone")) {
+            QCOMPARE(::rmdir(firstName.constData()), 0);
+        } else if (damage == QLatin1String("open")) {
+            QCOMPARE(::chmod(firstName.constData(), 0755), 0);
+        } else if (damage == QLatin1String("link")) {
+            QCOMPARE(::rmdir(firstName.constData()), 0);
+            QVERIFY(QFile::link(elsewhere, first));
+        } else if (damage == QLatin1String("chown")) {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another user needs root");
+            QCOMPARE(::chown(firstName.constData(), 65534, 65534), 0);
+        } else if (damage == QLatin1String("record-link")) {
+            QCOMPARE(::unlink(record.constData()), 0);
+            QVERIFY(QFile::link(target, places.recordFile));
+        } else if (damage == QLatin1String("record-open")) {
+            QCOMPARE(::chmod(record.constData(), 0666), 0);
+        } else if (damage == QLatin1String("record-relative")) {
+            writeAll(places.recordFile, "tmp/quorvelle\n");
+        } else if (damage == QLatin1String("record-fifo")) {
+            QCOMPARE(::unlink(record.constData()), 0);
+            QCOMPARE(::mkfifo(record.constData(), 0600), 0);
         }
+
+        const QString next = SingleInstance::PrivateRuntimeFolder(places);
+        QVERIFY(!next.isEmpty());
+        QVERIFY(next.startsWith(places.tempFolder + QStringLiteral("/quorvelle-")));
+        QCOMPARE(modeOf(next), int(S_IFDIR | 0700));
+        // The record now names the new folder and is a plain file again; a link's target is left alone.
+        QCOMPARE(modeOf(places.recordFile), int(S_IFREG | 0600));
+        QCOMPARE(readAll(places.recordFile), QFile::encodeName(next) + '\n');
+        QCOMPARE(readAll(target), firstName + '\n');
+        if (damage.startsWith(QLatin1String("record")))
+            QVERIFY(next != first);
+        else
+            QVERIFY(QFileInfo(next).canonicalFilePath() != QFileInfo(first).canonicalFilePath());
+    }
+
+    void recordFolderOpenToOthersGivesNoFolder()
+    {
+        QTemporaryDir dir;
+        const SingleInstance::Places places = fallbackPlaces(dir);
+        const QByteArray recordFolder = QFile::encodeName(QFileInfo(places.recordFile).absolutePath());
+        QVERIFY(QDir().mkpath(QFile::decodeName(recordFolder)));
+        QCOMPARE(::chmod(recordFolder.constData(), 0777), 0);
+        QVERIFY(SingleInstance::PrivateRuntimeFolder(places).isEmpty());
+        // Nothing was made that the record could not name.
+        QVERIFY(QDir(places.tempFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
+        SingleInstance instance(QStringLiteral("Wall!"), places);
+        QVERIFY(!instance.Listen());
     }
 };
 

@@ -5,8 +5,10 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -49,6 +51,11 @@ QString E2eProgram::install(const QString& name)
 
 bool E2eProgram::setUser(uint uid, uint gid)
 {
+    // A temporary folder of the user's own, as a session gives.
+    const QString temporary = m_home.filePath(QStringLiteral("tmp"));
+    if (!QDir().mkpath(temporary))
+        return false;
+    m_env.insert(QStringLiteral("TMPDIR"), temporary);
     const QString owner = QStringLiteral("%1:%2").arg(uid).arg(gid);
     QProcess chown;
     chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), owner, m_home.path(), m_dir.path()});
@@ -78,16 +85,39 @@ QProcess* E2eProgram::start(const QString& name)
 int E2eProgram::runToEnd(const QString& name, int timeoutMs)
 {
     QProcess* process = start(name);
-    if (!process->waitForFinished(timeoutMs))
+    // The event loop runs meanwhile: servers of the test's own (a session manager) answer the program.
+    if (process->state() != QProcess::NotRunning) {
+        QEventLoop loop;
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timeout.start(timeoutMs);
+        loop.exec();
+    }
+    if (process->state() != QProcess::NotRunning)
         return -1;
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
 }
 
+QString E2eProgram::socketPath(const QString& name) const
+{
+    const SingleInstance::Places places = SingleInstance::PlacesFor(m_env);
+    QString folder = places.runtimeFolder;
+    if (folder.isEmpty()) {
+        QFile record(places.recordFile);
+        if (record.open(QIODevice::ReadOnly))
+            folder = QFile::decodeName(record.readAll().trimmed());
+    }
+    if (folder.isEmpty())
+        return {};
+    return folder + QLatin1Char('/') + SingleInstance::SocketName(Paths::BaseName(name) + QLatin1Char('!'));
+}
+
 bool E2eProgram::isListening(const QString& name) const
 {
-    const QString key = Paths::BaseName(name) + QLatin1Char('!');
-    return QFile::exists(m_env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QLatin1Char('/') +
-                         SingleInstance::SocketName(key));
+    const QString path = socketPath(name);
+    return !path.isEmpty() && QFile::exists(path);
 }
 
 QString E2eProgram::tool(const QString& program, const QStringList& args, int timeoutMs) const

@@ -27,15 +27,19 @@ public:
     QString homeFolder() const { return m_home.path(); }
     QProcessEnvironment environment() const { return m_env; }
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
-
     // From now on the program runs as this user (through setpriv, with no supplementary groups), who is given
-    // the home folder and the program's folder with what they hold. Needs root.
+    // the home folder and the program's folder with what they hold, and a temporary folder (TMPDIR) of their own
+    // in that home. Needs root.
     bool setUser(uint uid, uint gid);
     // Starts <folder>/<name>, or the executable at name when it is an absolute path; the process lives until the
     // test ends it or the object goes.
     QProcess* start(const QString& name);
-    // Runs the program as start() does to its end (bounded) and gives its exit code, -1 when it did not end.
+    // Runs the program as start() does to its end (bounded), the test's event loop running meanwhile, and gives
+    // its exit code, -1 when it did not end.
     int runToEnd(const QString& name, int timeoutMs = 15000);
+    // The socket a running copy of <name> listens on: in the runtime folder, or in the folder that the user's
+    // cache records when there is none. Empty when neither is there yet.
+    QString socketPath(const QString& name) const;
     // True once a running copy of <name> listens for later starts.
     bool isListening(const QString& name) const;
 
