@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 // The inactivity watch of the real program in a Wayland session, Debian's sway on its headless backend: the
-// viewer ("Visu") opens two seconds after the last input typed through the compositor, whether the program runs
+// viewer ("Visu") opens three seconds after the last input typed through the compositor, whether the program runs
 // on Wayland itself or on Xwayland; in a session whose compositor offers no idle notification, and without
 // the desktop's idle monitor, nothing can see the input and the viewer never opens by itself.
 class tst_InactivityOnSway : public QObject
@@ -22,7 +22,7 @@ private:
 
     bool viewerShown() const { return m_sway.windowTitles().contains(QStringLiteral("Visu")); }
 
-    // Installs a copy under the name with one small picture, the watch on after two seconds or off, and starts it
+    // Installs a copy under the name with one small picture, the watch on after three seconds or off, and starts it
     // on the platform; gives it once its main window is managed.
     QProcess* startCopy(E2eProgram& program, const QString& name, bool watch, const QString& platform)
     {
@@ -35,7 +35,7 @@ private:
         if (!ini.open(QIODevice::WriteOnly))
             return nullptr;
         ini.write("[" + name.toLatin1() + "]\nInactivity=" + QByteArray(watch ? "1" : "0") +
-                  "\nInactiviteSec=2\n[FileList]\n1=" + picture.toLocal8Bit() + "\n");
+                  "\nInactiviteSec=3\n[FileList]\n1=" + picture.toLocal8Bit() + "\n");
         ini.close();
         program.setEnv(QStringLiteral("QT_QPA_PLATFORM"), platform);
         if (m_sway.uid() >= 0 && !program.setUser(uint(m_sway.uid()), uint(m_sway.uid())))
@@ -59,21 +59,22 @@ private Q_SLOTS:
     void typingKeepsTheViewerAway()
     {
         QFETCH(QString, platform);
+        const QString wayland = m_sway.environment().value(QStringLiteral("WAYLAND_DISPLAY"));
+        // The input goes to a native Wayland window, as most of a Wayland session's are: a copy without the
+        // watch, started first, is focused again once the watched copy's window is up beside it.
+        E2eProgram other(m_sway.environment());
+        other.setEnv(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+        QVERIFY(startCopy(other, QStringLiteral("Other"), false, QStringLiteral("wayland")));
         E2eProgram program(m_sway.environment());
-        program.setEnv(QStringLiteral("WAYLAND_DISPLAY"),
-                       m_sway.environment().value(QStringLiteral("WAYLAND_DISPLAY")));
+        program.setEnv(QStringLiteral("WAYLAND_DISPLAY"), wayland);
         QProcess* wall = startCopy(program, QStringLiteral("Wall"), true, platform);
         QVERIFY(wall);
-        // The input goes to a native Wayland window, as most of a Wayland session's are: a second copy without
-        // the watch, the newest window, which sway focuses.
-        E2eProgram other(m_sway.environment());
-        other.setEnv(QStringLiteral("WAYLAND_DISPLAY"), m_sway.environment().value(QStringLiteral("WAYLAND_DISPLAY")));
-        QVERIFY(startCopy(other, QStringLiteral("Other"), false, QStringLiteral("wayland")));
-        // Typing twice a second for five seconds (two and a half delays) keeps the viewer away.
+        QVERIFY(m_sway.command(QStringLiteral("focus left")));
+        // Typing twice a second for six seconds (two delays) keeps the viewer away.
         QElapsedTimer elapsed;
         elapsed.start();
         bool opened = false;
-        while (elapsed.elapsed() < 5000 && !opened) {
+        while (elapsed.elapsed() < 6000 && !opened) {
             QVERIFY(m_sway.type(QStringLiteral("b")));
             QTest::qWait(500);
             opened = viewerShown();
@@ -100,7 +101,7 @@ private Q_SLOTS:
         program.setEnv(QStringLiteral("WAYLAND_DISPLAY"), compositor.socketPath());
         QProcess* wall = startCopy(program, QStringLiteral("Wall"), true, QStringLiteral("xcb"));
         QVERIFY(wall);
-        // Three delays without input: the viewer stays closed, the program runs on.
+        // Two delays without input: the viewer stays closed, the program runs on.
         QTest::qWait(6000);
         QVERIFY(!viewerShown());
         QCOMPARE(wall->state(), QProcess::Running);

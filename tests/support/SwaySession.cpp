@@ -137,3 +137,8 @@ bool SwaySession::type(const QString& text) const
     return !runTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("wtype \"$0\" && echo ok"), text})
                 .isEmpty();
 }
+
+bool SwaySession::command(const QString& command) const
+{
+    return !runTool(QStringLiteral("swaymsg"), {command}).isEmpty();
+}

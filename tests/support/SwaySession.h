@@ -26,6 +26,8 @@ public:
     QProcessEnvironment environment() const { return m_env; }
     // The titles of the windows sway manages, Xwayland's included.
     QStringList windowTitles() const;
+    // Runs a sway command (swaymsg), as "focus left".
+    bool command(const QString& command) const;
     // Types text through the compositor's virtual keyboard.
     bool type(const QString& text) const;
 
