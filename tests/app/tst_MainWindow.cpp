@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 // The main window as a window: its frame, size limits, the restore request and the close flow.
