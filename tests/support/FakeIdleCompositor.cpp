@@ -26,6 +26,8 @@ struct FakeIdleCompositor::Server
     };
 
     wl_display* display = nullptr;
+    // The test's command pipe on the compositor's loop: removed by hand, the loop does not free it.
+    wl_event_source* commands = nullptr;
     int done = -1;
     // Touched on the compositor's thread; read by the test under the lock.
     mutable std::mutex lock;
@@ -170,8 +172,8 @@ bool FakeIdleCompositor::start()
         wl_global_create(m_server->display, &ext_idle_notifier_v1_interface, 1, m_server.get(), Server::bindExt);
     if (m_globals.kdeIdle)
         wl_global_create(m_server->display, &org_kde_kwin_idle_interface, 1, m_server.get(), Server::bindKde);
-    wl_event_loop_add_fd(wl_display_get_event_loop(m_server->display), m_commands[0], WL_EVENT_READABLE,
-                         Server::command, m_server.get());
+    m_server->commands = wl_event_loop_add_fd(wl_display_get_event_loop(m_server->display), m_commands[0],
+                                              WL_EVENT_READABLE, Server::command, m_server.get());
     m_thread = std::thread([display = m_server->display] { wl_display_run(display); });
     return true;
 }
@@ -184,6 +186,7 @@ void FakeIdleCompositor::stop()
     if (write(m_commands[1], &quit, 1) != 1)
         qWarning("FakeIdleCompositor: could not stop the compositor's thread");
     m_thread.join();
+    wl_event_source_remove(m_server->commands);
     wl_display_destroy_clients(m_server->display);
     wl_display_destroy(m_server->display);
     m_server.reset();
