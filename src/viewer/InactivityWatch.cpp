@@ -34,7 +34,8 @@ void TForm1::SetInactivity(bool on)
     InputActivitySource* source = m_context.inputActivity;
     const bool installed = source && source->isActive();
     if (on) {
-        // A refused source leaves the countdown to run out once, with nothing to re-arm it.
+        // A refused source leaves the countdown unarmed: with nothing to see the user's input, it would open the
+        // viewer over their work.
         if (!installed && source && source->start())
             connect(source, &InputActivitySource::activity, this, &TForm1::RestartInactivityTimer,
                     Qt::UniqueConnection);
@@ -51,6 +52,9 @@ void TForm1::SetInactivity(bool on)
 void TForm1::RestartInactivityTimer()
 {
     Timer2->stop();
+    // Armed only while a source watches the input.
+    if (!m_context.inputActivity || !m_context.inputActivity->isActive())
+        return;
     Timer2->setInterval(countdownMs(FInactivityDelay));
     // A timer with no interval would fire at once; the countdown of 0 seconds never ends instead.
     if (Timer2->interval() > 0)

@@ -10,10 +10,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 // The main window as a window: its frame, size limits, the restore request and the close flow.
@@ -22,6 +24,16 @@ class tst_MainWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void noTrayWatchWithoutTray()
+    {
+        // Offscreen, as on Wayland without a StatusNotifierItem host, there is no tray: the icon is not shown, so
+        // Qt does not try its X11 tray watch, which cannot connect here and warns.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("systemTrayWindowChanged")));
+        AppFixture app;
+        TForm1 form(app.context());
+        QVERIFY(!form.TrayIcon->isVisible());
+    }
+
     void instanceClassName_data()
     {
         QTest::addColumn<QString>("exe");

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "FakeInputActivitySource.h"
 #include "app/ErrorHandler.h"
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
@@ -244,12 +245,17 @@ private Q_SLOTS:
     {
         QFETCH(int, how);
         AppFixture app;
-        TForm1 form(app.context());
+        // The watch's source sees the input: the countdown is armed.
+        FakeInputActivitySource source;
+        AppContext context = app.context();
+        context.inputActivity = &source;
+        TForm1 form(context);
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
         form.ChronoBar1->SetDuration(60000);
-        form.FInactivityDelay = 60;
-        form.FInactivity = true;
+        form.SetInactivityDelay(60);
+        form.SetInactivity(true);
+        QVERIFY(source.isActive());
         RunOptions(form, dialog, [&] {
             dialog.DateTimePicker1->setTime(QTime(0, 5, 0));
             dialog.DateTimePicker2->setTime(QTime(0, 7, 0));

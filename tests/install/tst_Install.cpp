@@ -327,6 +327,7 @@ private slots:
                                                          {"libQt6Network.so.6", "libqt6network6"},
                                                          {"libjpeg.so.62", "libjpeg62-turbo"},
                                                          {"libxcb.so.1", "libxcb1"},
+                                                         {"libwayland-client.so.0", "libwayland-client0"},
                                                          {"libstdc++.so.6", "libstdc++6"},
                                                          {"libc.so.6", "libc6"}};
         for (const auto& [library, package] : packages) {

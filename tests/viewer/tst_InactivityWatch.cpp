@@ -188,27 +188,35 @@ private Q_SLOTS:
         Window w(QByteArray(), withSource);
         w.source.refuse = true;
         w.watch(60);
-        // No message, the watch stays on, and the countdown runs once.
+        // No message, the watch stays on, and no countdown is armed: nothing could see the user's input.
         QVERIFY(w.form->FInactivity);
         QVERIFY(!w.source.isActive());
         QCOMPARE(w.source.starts, withSource ? 1 : 0);
-        QVERIFY(w.timer()->isActive());
-        QCOMPARE(w.timer()->interval(), 60000);
+        QVERIFY(!w.timer()->isActive());
         QVERIFY(w.app.prompts.captions.isEmpty());
-        // Nothing re-arms it: the viewer opens once, and input afterwards changes nothing.
-        w.form->Timer2Timer();
-        QVERIFY(w.viewer->isVisible());
         w.source.inputEvenWhenStopped();
         QVERIFY(!w.timer()->isActive());
-        // Switching the watch on again starts the countdown again (and tries the source again).
+        QVERIFY(!w.viewer->isVisible());
+        // The options dialog closing restarts the countdown only where a source watches.
+        w.form->RestartInactivityTimer();
+        QVERIFY(!w.timer()->isActive());
+        // Switching the watch on again tries the source again; once it starts, the countdown runs.
         w.form->SetInactivity(true);
         QCOMPARE(w.source.starts, withSource ? 2 : 0);
-        QVERIFY(w.timer()->isActive());
-        // Switching it off removes nothing and leaves the running countdown alone.
+        QVERIFY(!w.timer()->isActive());
+        if (withSource) {
+            w.source.refuse = false;
+            w.form->SetInactivity(true);
+            QVERIFY(w.source.isActive());
+            QVERIFY(w.timer()->isActive());
+            QCOMPARE(w.timer()->interval(), 60000);
+            w.source.input();
+            QVERIFY(w.timer()->isActive());
+        }
+        // Switching it off leaves nothing running.
         w.form->SetInactivity(false);
         QVERIFY(!w.form->FInactivity);
-        QCOMPARE(w.source.stops, 0);
-        QVERIFY(w.timer()->isActive());
+        QVERIFY(!w.timer()->isActive());
     }
 
     void destructionSwitchesTheWatchOff()
