@@ -44,5 +44,5 @@ void TForm1::ApplyWallpaper(const QString& path)
     if (!BmpWriter::SaveToFile(m_wallpaperCanvas, file))
         return;
     if (m_context.wallpaper)
-        m_context.wallpaper->Install(file);
+        m_context.wallpaper->InstallComposed(file, m_wallpaperCanvas);
 }
