@@ -18,6 +18,9 @@ public:
         Q_UNUSED(canvas);
         Install(bmpPath);
     }
+    // True when InstallComposed uses the pixels given and never the file: it may then run before the file is in
+    // place.
+    virtual bool UsesCanvas() const { return false; }
     // A short name for logs and tests ("gnome", "kde", "x11-root", ...).
     virtual QString Name() const = 0;
 };

@@ -30,6 +30,7 @@ public:
     void Install(const QString& bmpPath) override;
     // Shows the canvas as it is: the file is not read.
     void InstallComposed(const QString& bmpPath, const QImage& canvas) override;
+    bool UsesCanvas() const override { return true; }
     // The picture is centred on the screen, on black where it does not cover it. Root windows of 24 or 32
     // bits TrueColor are supported; other depths, or a display that cannot be opened, change nothing.
     void Install(const QImage& image);
