@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
+#include <QProcessEnvironment>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,6 +48,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -109,8 +112,9 @@ double HighWaterMiB(pid_t pid)
 
 bool g_traceRefused = false;
 
-// Starts program with args, waits for it and reads its resources. Its standard output goes to /dev/null.
-ChildRun Run(const QString& program, const QStringList& args)
+// Starts program with args (and env, this process's environment when empty), waits for it and reads its
+// resources. Its standard output goes to /dev/null.
+ChildRun Run(const QString& program, const QStringList& args, const QProcessEnvironment& env = {})
 {
     ChildRun run;
     std::vector<QByteArray> storage;
@@ -121,6 +125,13 @@ ChildRun Run(const QString& program, const QStringList& args)
     for (QByteArray& item : storage)
         argv.push_back(item.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> envStorage;
+    for (const QString& entry : env.toStringList())
+        envStorage.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& item : envStorage)
+        envp.push_back(item.data());
+    envp.push_back(nullptr);
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
 
     QElapsedTimer timer;
@@ -135,7 +146,10 @@ ChildRun Run(const QString& program, const QStringList& args)
         if (devNull >= 0)
             dup2(devNull, STDOUT_FILENO);
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        execvp(argv[0], argv.data());
+        if (envStorage.empty())
+            execvp(argv[0], argv.data());
+        else
+            execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     ::close(devNull);
@@ -708,6 +722,134 @@ TrayFigure MeasureTray(const QString& picture, int restSeconds)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// The apply from the outside: the real program on Xvfb with a tray, rotation on with a period of 0 over copies of
+// one picture, timed by the rewrites of its wallpaper file; the root setters hsetroot and feh on the same server.
+
+struct ApplyFigure
+{
+    double ms = NaN;      // median time between two rewrites of the wallpaper file, less the 100 ms tick
+    double peakMiB = NaN; // the program's VmHWM after the rotations
+    Measure hsetroot;
+    Measure feh;
+    QString note;
+};
+
+// The main window's timer ticks every 100 ms; with a period of 0 every tick starts the next step, and the timer
+// starts again when the step ends.
+constexpr double RotationTickMs = 100;
+
+// Waits for the wallpaper file to be replaced (QSaveFile renames its temporary file over it) and gives the
+// monotonic time of each replacement in ms; fewer than count when timeoutMs passes first.
+std::vector<double> Rewrites(const QString& folder, const QString& name, int count, int timeoutMs)
+{
+    std::vector<double> times;
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0)
+        return times;
+    const QByteArray wanted = QFile::encodeName(name);
+    if (inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        ::close(watch);
+        return times;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    alignas(inotify_event) char buffer[4096];
+    while (int(times.size()) < count && clock.elapsed() < timeoutMs) {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, int(std::max<qint64>(1, timeoutMs - clock.elapsed()))) <= 0)
+            continue;
+        const double at = double(clock.nsecsElapsed()) / 1e6;
+        const ssize_t length = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            if (event->len > 0 && wanted == event->name)
+                times.push_back(at);
+            offset += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watch);
+    return times;
+}
+
+// A root setter run on the server repetitions times, each a whole process (start, decode, scale, set the root).
+Measure Peer(const QString& program, const QStringList& args, const QProcessEnvironment& env, int repetitions)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return {};
+    Measure m;
+    std::vector<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        const ChildRun run = Run(program, args, env);
+        if (!run.ok)
+            return {};
+        times.push_back(run.wallMs);
+        m.peakMiB = std::isnan(m.peakMiB) ? run.peakMiB : std::max(m.peakMiB, run.peakMiB);
+    }
+    m.ms = Median(times);
+    return m;
+}
+
+ApplyFigure MeasureApply(const QString& picture, const QSize& screen, int rotations, int repetitions)
+{
+    ApplyFigure figure;
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
+        figure.note = QStringLiteral("skipped: Xvfb or trayer missing");
+        return figure;
+    }
+    XvfbServer server(QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()));
+    if (!server.start()) {
+        figure.note = QStringLiteral("skipped: Xvfb did not start");
+        return figure;
+    }
+    // In the tray, as a rotating program lives: the main window and its preview stay hidden.
+    TrayHost tray(server.environment());
+    tray.start();
+    E2eProgram program(server.environment());
+    program.install(QStringLiteral("Wall"));
+    // Copies of the one picture, so that every step reads a file of its own.
+    constexpr int Copies = 3;
+    QString text = QStringLiteral("[Wall]\nTime=0\nActif=1\nIndex=0\n[FileList]\n");
+    for (int i = 1; i <= Copies; ++i) {
+        const QString copy = program.path(QStringLiteral("copy%1.%2").arg(i).arg(QFileInfo(picture).suffix()));
+        QFile::copy(picture, copy);
+        text += QStringLiteral("%1=%2\n").arg(i).arg(copy);
+    }
+    JpegTestFiles::WriteFile(program.path(QStringLiteral("Wall.ini")), text.toUtf8());
+    QProcess* process = program.start(QStringLiteral("Wall"));
+    if (process->state() != QProcess::Running) {
+        figure.note = QStringLiteral("skipped: the program did not start");
+        return figure;
+    }
+    // The first two steps allocate what the program keeps between steps: left out.
+    constexpr int WarmUp = 2;
+    const std::vector<double> times =
+        Rewrites(program.folder(), QStringLiteral("Wall.bmp"), WarmUp + rotations + 1, 30000 + 5000 * rotations);
+    std::vector<double> steps;
+    for (size_t i = WarmUp + 1; i < times.size(); ++i)
+        steps.push_back(times[i] - times[i - 1] - RotationTickMs);
+    QFile status(QStringLiteral("/proc/%1/status").arg(process->processId()));
+    if (process->state() == QProcess::Running && status.open(QIODevice::ReadOnly))
+        figure.peakMiB = StatusMiB(status.readAll(), "VmHWM:");
+    process->kill();
+    process->waitForFinished(5000);
+    if (int(steps.size()) < rotations) {
+        figure.note = QStringLiteral("only %1 rewrites of the wallpaper file").arg(times.size());
+        return figure;
+    }
+    figure.ms = Median(steps);
+    figure.note = QStringLiteral("%1 steps, %2 to %3 ms")
+                      .arg(steps.size())
+                      .arg(Number(*std::min_element(steps.begin(), steps.end())),
+                           Number(*std::max_element(steps.begin(), steps.end())));
+
+    QProcessEnvironment env = program.environment();
+    figure.hsetroot = Peer(QStringLiteral("hsetroot"), {QStringLiteral("-full"), picture}, env, repetitions);
+    figure.feh = Peer(QStringLiteral("feh"), {QStringLiteral("--bg-max"), picture}, env, repetitions);
+    return figure;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // The table
 
 struct Row
@@ -753,12 +895,50 @@ void PrintTable(const std::vector<Row>& rows)
     std::fflush(stdout);
 }
 
+struct ApplyRow
+{
+    QSize screen;
+    QString picture;
+    ApplyFigure figure;
+    Measure djpeg;
+    QString target;
+    std::optional<bool> met;
+};
+
+void PrintApplyTable(const std::vector<ApplyRow>& rows)
+{
+    if (rows.empty())
+        return;
+    std::printf("\nThe apply from the outside (the program on Xvfb, rotation with a period of 0; root setters on the "
+                "same server):\n\n");
+    std::printf("| screen | picture | ours ms | ÷ djpeg | our peak MiB | hsetroot ms | feh ms | hsetroot, feh peak MiB "
+                "| target | met |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|---:|---|---|\n");
+    for (const ApplyRow& row : rows) {
+        const QString ratio = std::isnan(row.figure.ms) || std::isnan(row.djpeg.ms)
+                                  ? QStringLiteral("—")
+                                  : QString::number(row.figure.ms / row.djpeg.ms, 'f', 2) + QStringLiteral("×");
+        const QString met = row.met ? (*row.met ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("—");
+        std::printf("| %d × %d | %s | %s | %s | %s | %s | %s | %s, %s | %s | %s |\n", row.screen.width(),
+                    row.screen.height(), qPrintable(row.picture), qPrintable(Number(row.figure.ms)), qPrintable(ratio),
+                    qPrintable(Number(row.figure.peakMiB)), qPrintable(Number(row.figure.hsetroot.ms)),
+                    qPrintable(Number(row.figure.feh.ms)), qPrintable(Number(row.figure.hsetroot.peakMiB)),
+                    qPrintable(Number(row.figure.feh.peakMiB)), qPrintable(row.target), qPrintable(met));
+    }
+    std::printf("\nNotes:\n");
+    for (const ApplyRow& row : rows)
+        std::printf("- %d × %d, %s: %s\n", row.screen.width(), row.screen.height(), qPrintable(row.picture),
+                    qPrintable(row.figure.note));
+    std::fflush(stdout);
+}
+
 struct Options
 {
     bool small = false;
     bool tray = true;
     int repetitions = 5;
-    // Figure groups to run (compose, diapo, thumbnail, vignette, settings, list, reference, tray); empty: all.
+    // Figure groups to run (compose, diapo, thumbnail, vignette, settings, list, reference, tray, apply); empty:
+    // all.
     QStringList only;
 
     bool Runs(const QString& group) const { return only.isEmpty() || only.contains(group); }
@@ -939,13 +1119,43 @@ int RunParent(int argc, char** argv, const Options& options)
         rows.push_back(row);
     }
     PrintTable(rows);
+
+    // The apply from the outside, at both screen sizes: the largest JPEG against djpeg's full decode of it and
+    // against the root setters; the BMP of the same picture must be faster than the JPEG.
+    std::vector<ApplyRow> applyRows;
+    if (options.Runs(QStringLiteral("apply"))) {
+        const Picture& bmp = pictures.back();
+        const std::vector<std::pair<QSize, double>> screens =
+            options.small ? std::vector<std::pair<QSize, double>>{{QSize(320, 200), 1.2}}
+                          : std::vector<std::pair<QSize, double>>{{QSize(1920, 1080), 1.2}, {QSize(3840, 2160), 1.5}};
+        const int rotations = options.small ? 3 : 10;
+        for (const auto& [size, factor] : screens) {
+            std::fprintf(stderr, "apply on %dx%d, %s...\n", size.width(), size.height(), qPrintable(largest.label));
+            ApplyRow jpeg{size, largest.label, MeasureApply(largest.path, size, rotations, reps), djpegFull.front(),
+                          {}, {}};
+            jpeg.target = QStringLiteral("≤ %1× djpeg, below both peers, peak < 80 MiB").arg(factor);
+            if (!std::isnan(jpeg.figure.ms) && !std::isnan(jpeg.djpeg.ms)) {
+                const auto below = [&](const Measure& peer) { return std::isnan(peer.ms) || jpeg.figure.ms < peer.ms; };
+                jpeg.met = jpeg.figure.ms <= factor * jpeg.djpeg.ms && below(jpeg.figure.hsetroot) &&
+                           below(jpeg.figure.feh) && jpeg.figure.peakMiB < 80;
+            }
+            std::fprintf(stderr, "apply on %dx%d, %s...\n", size.width(), size.height(), qPrintable(bmp.label));
+            ApplyRow bitmap{size, bmp.label, MeasureApply(bmp.path, size, rotations, reps), {}, {}, {}};
+            bitmap.target = QStringLiteral("below the JPEG, peak < 80 MiB");
+            if (!std::isnan(bitmap.figure.ms) && !std::isnan(jpeg.figure.ms))
+                bitmap.met = bitmap.figure.ms < jpeg.figure.ms && bitmap.figure.peakMiB < 80;
+            applyRows.push_back(jpeg);
+            applyRows.push_back(bitmap);
+        }
+    }
+    PrintApplyTable(applyRows);
     return 0;
 }
 
 void Usage()
 {
     std::fprintf(stderr, "usage: quorvelle_bench [--small] [--reps N] [--no-tray] [--tray] [--only group,...]\n"
-                         "groups: compose diapo thumbnail vignette settings list reference tray\n");
+                         "groups: compose diapo thumbnail vignette settings list reference tray apply\n");
 }
 
 } // namespace

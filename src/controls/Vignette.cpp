@@ -64,6 +64,8 @@ void TVignette::SetFilename(const QString& value)
 
 bool TVignette::LoadPicture(const QString& fileName)
 {
+    m_unchecked = false;
+    m_beforeUnchecked.clear();
     // After a failure the bitmap holds what the loader left, normally the previous picture.
     if (!m_released)
         return LoadImageToBitmap(fileName, m_picture);
@@ -107,20 +109,22 @@ void TVignette::SetReleaseWhileHidden(bool value)
 
 bool TVignette::CheckWhileHidden(const QString& fileName)
 {
-    // The pixels would be freed at once, so a full-size decode (92 MiB for a 24 MP photo) is not needed to learn
-    // the outcome: libjpeg's 1/8 reduction reads every coefficient of the file, so it fails where the full decode
-    // fails, and it gives the size. A failure goes through the full load, which decides what is left over.
+    // The pixels would be freed at once, so nothing is decoded while the control is hidden: the header gives the
+    // size and refuses what no decode would take, and the data is decoded when the control is shown, which then
+    // ends as a load would have (see RestorePicture). A header that is refused goes through the full load, which
+    // decides what is left over.
     if (!m_releaseWhileHidden || isVisible() || ImageEffects::KindOf(fileName) != ImageEffects::PictureKind::Jpeg)
         return false;
-    QImage reduced;
     QSize size;
-    if (JpegDecoder::DecodeScaled(fileName, 1, 1, &reduced, &size) != JpegDecoder::Status::Ok || size.isEmpty())
+    if (JpegDecoder::CheckFull(fileName, &size) != JpegDecoder::Status::Ok || size.isEmpty())
         return false;
     const bool held = !m_picture.Image().isNull();
     m_picture.Clear();
     if (held)
         ReturnFreedMemory();
     m_released = true;
+    m_beforeUnchecked = m_filename;
+    m_unchecked = true;
     m_imageWidth = size.width();
     m_imageHeight = size.height();
     // What the loader gives every JPEG.
@@ -146,9 +150,19 @@ void TVignette::RestorePicture()
     const int width = m_imageWidth;
     const int height = m_imageHeight;
     const QString format = m_pixelFormat;
-    // The file may have gone or changed while the picture was released: the outcome is then that of a load.
-    if (!LoadImageToBitmap(m_filename, m_picture))
+    // The file may have gone or changed while the picture was released, or its data, never decoded, may fail:
+    // the outcome is then that of a load, which leaves its remains over the previous picture.
+    const bool unchecked = m_unchecked;
+    m_unchecked = false;
+    if (!LoadImageToBitmap(m_filename, m_picture)) {
+        if (unchecked && !m_beforeUnchecked.isEmpty()) {
+            m_picture.Clear();
+            LoadImageToBitmap(m_beforeUnchecked, m_picture);
+            LoadImageToBitmap(m_filename, m_picture);
+        }
         m_filename.clear();
+    }
+    m_beforeUnchecked.clear();
     UpdateViews();
     if (m_filename.isEmpty() || m_imageWidth != width || m_imageHeight != height || m_pixelFormat != format) {
         update();

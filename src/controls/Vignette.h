@@ -14,7 +14,8 @@
 // loads the whole picture once into a bitmap the control keeps; every paint rescales that stored picture, so
 // a resize never reads the file again. Every paint is composed off-screen and copied to the screen in one piece.
 // Optionally (SetReleaseWhileHidden) the control frees that picture while it is hidden and reads the file again
-// when it is shown or painted, so a window resting hidden does not hold a full-size picture.
+// when it is shown or painted, so a window resting hidden does not hold a full-size picture; a JPEG given while
+// hidden is not decoded at all until then.
 class TVignette : public QWidget
 {
     Q_OBJECT
@@ -60,10 +61,11 @@ public:
 
     // When on, the picture of a successful load is freed while the control is hidden (at a hide, or at once when
     // Filename is set on a hidden control); the views keep the load's values. It is read again from Filename
-    // when the control is shown or before it is rendered. If that read fails (the file went away), the control
-    // behaves as after a failed load of Filename: Filename emptied, views updated, repaint, Change raised; if it
-    // succeeds with other views (the file was replaced), the views are updated and Change is raised. The leftover
-    // of a failed load is never freed: no file can give it back. Off by default: the picture is always kept.
+    // when the control is shown or before it is rendered. If that read fails (the file went away, or a JPEG given while
+    // hidden does not decode), the control behaves as after a failed load of Filename: Filename emptied, views updated,
+    // repaint, Change raised; if it succeeds with other views (the file was replaced), the views are updated and Change
+    // is raised. The leftover of a failed load is never freed: no file can give it back. Off by default: the picture is
+    // always kept.
     bool ReleaseWhileHidden() const { return m_releaseWhileHidden; }
     void SetReleaseWhileHidden(bool value);
 
@@ -90,8 +92,8 @@ private:
     bool LoadPicture(const QString& fileName);
     void UpdateViews();
     void RaiseChange();
-    // Hidden under the policy, a JPEG is only checked, not kept: true when it loads, with the views set and the
-    // picture released; false when the full load must decide.
+    // Hidden under the policy, a JPEG is not decoded: true when its header is accepted, with the views set from it
+    // and the picture released; false when the full load must decide.
     bool CheckWhileHidden(const QString& fileName);
     // Frees the picture when the policy is on, the control hidden and the picture came from Filename.
     void ReleaseIfHidden();
@@ -102,6 +104,10 @@ private:
     // The picture was freed; reading Filename gives it back.
     bool m_released = false;
     bool m_releaseWhileHidden = false;
+    // Filename names a JPEG whose data has not been decoded yet, and the name before it (whose picture a failed
+    // decode is drawn over).
+    bool m_unchecked = false;
+    QString m_beforeUnchecked;
     QString m_filename;
     quint8 m_marge = 2;
     bool m_selected = false;

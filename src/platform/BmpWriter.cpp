@@ -2,6 +2,8 @@
 
 #include "AtomicWrite.h"
 
+#include <thread>
+
 #include <QBuffer>
 #include <QIODevice>
 #include <QSaveFile>
@@ -120,18 +122,26 @@ QByteArray Encode32(const QImage& image)
     return bytes;
 }
 
-bool SaveToFile(const QImage& image, const QString& path)
+bool SaveToFile(const QImage& image, const QString& path, const std::function<void()>& whileCommitting)
 {
     if (image.isNull() || FileSize32(image.size()) == 0)
         return false;
     // The rows go to the file in pieces larger than QSaveFile's buffer, so a write that fails on a full disk is
-    // seen at once; a small picture fits the buffer whole, and its failure shows only in the commit's flush.
+    // seen at once; a small picture fits the buffer whole, and its failure shows only in the flush below.
     QSaveFile file(path);
     if (!AtomicWrite::Open(file))
         return false;
-    if (!Write32(image, file))
+    if (!Write32(image, file) || !file.flush())
         file.cancelWriting();
-    return AtomicWrite::Commit(file);
+    if (!whileCommitting || file.error() != QFileDevice::NoError)
+        return AtomicWrite::Commit(file);
+    // Every byte is written; what is left, the wait for the disk and the rename, goes on beside the caller's work.
+    // The file object is only touched by the committing thread until it is joined.
+    bool committed = false;
+    std::thread commit([&file, &committed] { committed = AtomicWrite::Commit(file); });
+    whileCommitting();
+    commit.join();
+    return committed;
 }
 
 } // namespace BmpWriter

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 // Writes pictures as uncompressed, bottom-up, 32 bits per pixel Windows bitmap files: a 14-byte file header,
@@ -20,6 +22,9 @@ bool Write32(const QImage& image, QIODevice& device);
 // The whole file's bytes; empty for a null image or one too large for the file's 32-bit size fields.
 QByteArray Encode32(const QImage& image);
 // Replaces the file at path atomically: on any failure returns false and the old file, if any, stays whole.
-bool SaveToFile(const QImage& image, const QString& path);
+// whileCommitting, when given, runs once every byte has been written without error, while another thread waits
+// for the disk and puts the new file in place (the rename may still fail after it has run); a write that fails
+// before that never runs it.
+bool SaveToFile(const QImage& image, const QString& path, const std::function<void()>& whileCommitting = {});
 
 } // namespace BmpWriter

@@ -481,6 +481,12 @@ bool ReadHeader(const QByteArray& data, QSize* size)
     return true;
 }
 
+Status CheckFull(const QString& path, QSize* size)
+{
+    Decompressor decoder;
+    return OpenWhole(decoder, Source{&path, nullptr}, size);
+}
+
 Status DecodeFull(const QString& path, QImage* image, QSize* size)
 {
     return DecodeFullFrom(Source{&path, nullptr}, image, size);

@@ -67,6 +67,11 @@ constexpr int MaxScans = 256;
 bool ReadHeader(const QString& path, QSize* size);
 bool ReadHeader(const QByteArray& data, QSize* size);
 
+// Reads the header and applies the rules above as DecodeFull does, decoding nothing: Ok (with *size set) when a
+// full decode would start, HeaderFailed or TooLarge when it would be refused. Whether the compressed data decodes
+// is only known by decoding it. size may be null.
+Status CheckFull(const QString& path, QSize* size);
+
 // Decodes the whole picture at full size into *image (Format_RGB32). *size receives the picture's size
 // whenever the header was read (Ok, TooLarge, DataFailed). *image is only assigned on Ok. size may be null.
 Status DecodeFull(const QString& path, QImage* image, QSize* size = nullptr);

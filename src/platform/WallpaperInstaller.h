@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 // Makes a picture file the desktop background on the running desktop and has the desktop show it. A desktop
@@ -10,6 +11,16 @@ public:
     virtual ~WallpaperInstaller() = default;
     // The file's name stays the same from one change to the next; implementations make the desktop reload it.
     virtual void Install(const QString& bmpPath) = 0;
+    // The same, given also the file's pixels (Format_RGB32), already written to bmpPath. An installer that can
+    // hand the pixels to the desktop itself uses them and does not read the file back; the others read the file.
+    virtual void InstallComposed(const QString& bmpPath, const QImage& canvas)
+    {
+        Q_UNUSED(canvas);
+        Install(bmpPath);
+    }
+    // True when InstallComposed uses the pixels given and never the file: it may then run before the file is in
+    // place.
+    virtual bool UsesCanvas() const { return false; }
     // A short name for logs and tests ("gnome", "kde", "x11-root", ...).
     virtual QString Name() const = 0;
 };

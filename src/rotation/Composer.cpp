@@ -41,8 +41,13 @@ void TForm1::ApplyWallpaper(const QString& path)
     if (!WallpaperComposer::ComposeInto(path, ScreenSize(), m_wallpaperCanvas))
         return;
     const QString file = WallpaperFileName();
-    if (!BmpWriter::SaveToFile(m_wallpaperCanvas, file))
+    WallpaperInstaller* installer = m_context.wallpaper;
+    const auto install = [&] { installer->InstallComposed(file, m_wallpaperCanvas); };
+    // An installer that takes the pixels from memory does not wait for the file to reach the disk; one that reads
+    // the file gets it once it is in place. A write that fails installs nothing.
+    const bool early = installer && installer->UsesCanvas();
+    if (!BmpWriter::SaveToFile(m_wallpaperCanvas, file, early ? std::function<void()>(install) : nullptr))
         return;
-    if (m_context.wallpaper)
-        m_context.wallpaper->Install(file);
+    if (installer && !early)
+        install();
 }

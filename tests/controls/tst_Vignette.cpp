@@ -4,6 +4,7 @@
 #include "PictureBombs.h"
 #include "controls/Vignette.h"
 #include "platform/BmpWriter.h"
+#include "platform/JpegDecoder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -646,8 +647,9 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), changes);
     }
 
-    // Hidden, a JPEG is only checked: every kind of file ends exactly as in a control that keeps its picture,
-    // before and after the control is shown.
+    // Hidden, a JPEG is not decoded: its header gives the views at once, and a file whose data fails is found
+    // when the control is shown (one more Change then). Every kind of file ends exactly as in a control that keeps
+    // its picture once the control is shown.
     void hiddenJpegEndsAsAKeptOne_data()
     {
         using namespace JpegTestFiles;
@@ -673,6 +675,8 @@ private Q_SLOTS:
         kept.SetFilename(m_landscape);
         QSignalSpy keptChanges(&kept, &TVignette::Change);
         kept.SetFilename(path);
+        QSize header;
+        const bool headerAccepted = JpegDecoder::CheckFull(path, &header) == JpegDecoder::Status::Ok;
 
         TVignette v;
         paneSize(v);
@@ -680,16 +684,26 @@ private Q_SLOTS:
         v.SetFilename(m_landscape);
         QSignalSpy changes(&v, &TVignette::Change);
         v.SetFilename(path);
-        QCOMPARE(changes.count(), keptChanges.count());
+        QCOMPARE(changes.count(), 1);
+        if (headerAccepted) {
+            // Nothing decoded: the views come from the header, the picture waits.
+            QCOMPARE(v.Filename(), path);
+            QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), header);
+            QCOMPARE(v.PixelFormat(), QStringLiteral("16M"));
+            QVERIFY(v.Picture().Image().isNull());
+        } else {
+            QCOMPARE(v.Filename(), kept.Filename());
+            QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), QSize(kept.ImageWidth(), kept.ImageHeight()));
+            QCOMPARE(v.PixelFormat(), kept.PixelFormat());
+        }
+
+        v.show();
+        // A failure found now is told once more.
+        const int decidedWhenShown = headerAccepted && kept.Filename().isEmpty() ? 1 : 0;
+        QCOMPARE(changes.count(), keptChanges.count() + decidedWhenShown);
         QCOMPARE(v.Filename(), kept.Filename());
         QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), QSize(kept.ImageWidth(), kept.ImageHeight()));
         QCOMPARE(v.PixelFormat(), kept.PixelFormat());
-        if (!v.Filename().isEmpty())
-            QVERIFY(v.Picture().Image().isNull());
-
-        v.show();
-        QCOMPARE(changes.count(), keptChanges.count());
-        QCOMPARE(v.Filename(), kept.Filename());
         QCOMPARE(v.Picture().Image(), kept.Picture().Image());
         QCOMPARE(v.Render(), kept.Render());
     }
@@ -725,17 +739,25 @@ private Q_SLOTS:
         QSignalSpy changes(&v, &TVignette::Change);
         v.SetFilename(bad);
         QCOMPARE(changes.count(), 1);
+        // A JPEG whose header is sound is decoded only when it is needed: then it fails as a load would.
+        const bool decidedWhenNeeded = !v.Filename().isEmpty();
+        if (decidedWhenNeeded) {
+            QCOMPARE(v.Filename(), bad);
+            QVERIFY(v.Picture().Image().isNull());
+        }
+        QCOMPARE(v.Render(), kept.Render());
         QVERIFY(v.Filename().isEmpty());
         QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), size);
         QCOMPARE(v.PixelFormat(), format);
         QCOMPARE(v.Picture().Image().size(), size);
         QCOMPARE(v.Picture().Image(), kept.Picture().Image());
-        QCOMPARE(v.Render(), kept.Render());
+        const int changesSoFar = decidedWhenNeeded ? 2 : 1;
+        QCOMPARE(changes.count(), changesSoFar);
         v.show();
         v.hide();
         QCOMPARE(v.Picture().Image().size(), size);
         QCOMPARE(v.Render(), kept.Render());
-        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.count(), changesSoFar);
 
         // The next good load is released again.
         v.SetFilename(m_portrait);

@@ -1,5 +1,7 @@
 #include "X11Grab.h"
 #include "XvfbServer.h"
+#include "platform/BmpReader.h"
+#include "platform/BmpWriter.h"
 #include "platform/linux/X11RootWallpaperInstaller.h"
 
 #include <QFile>
@@ -252,6 +254,42 @@ private Q_SLOTS:
         QVERIFY(view.isValid());
         QCOMPARE(view.pixmapProperty("_XROOTPMAP_ID"), xcb_pixmap_t(0));
         QCOMPARE(view.pixmapProperty("ESETROOT_PMAP_ID"), xcb_pixmap_t(0));
+    }
+
+    // The program's own path: the canvas is written to the wallpaper file and handed over in memory. What the root
+    // shows is what the file holds, through shared memory and over the socket alike.
+    void rootEqualsTheWrittenFile_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<X11RootWallpaperInstaller::Transfer>("transfer");
+        using Transfer = X11RootWallpaperInstaller::Transfer;
+        QTest::addRow("1920x1080, shared memory") << QSize(1920, 1080) << Transfer::SharedMemoryWhenOffered;
+        QTest::addRow("1920x1080, socket") << QSize(1920, 1080) << Transfer::Socket;
+        QTest::addRow("3840x2160, shared memory") << QSize(3840, 2160) << Transfer::SharedMemoryWhenOffered;
+        QTest::addRow("3840x2160, socket") << QSize(3840, 2160) << Transfer::Socket;
+    }
+    void rootEqualsTheWrittenFile()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(X11RootWallpaperInstaller::Transfer, transfer);
+        XvfbServer server(QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()));
+        QVERIFY2(server.start(), "Xvfb could not be started");
+        const QImage canvas = pattern(screen.width(), screen.height(), 11);
+        const QString path = m_dir.filePath(QStringLiteral("canvas.bmp"));
+        QVERIFY(BmpWriter::SaveToFile(canvas, path));
+
+        X11RootWallpaperInstaller(server.display(), transfer).InstallComposed(path, canvas);
+        Bitmap written;
+        QVERIFY(BmpReader::LoadFromFile(path, written));
+        QCOMPARE(X11Grab::rootWindow(server.display()), written.Image());
+    }
+
+    void theCanvasIsUsedNotTheFile()
+    {
+        const QImage canvas = pattern(320, 200, 12);
+        const QString path = writeBmp(pattern(320, 200, 13), "other.bmp");
+        X11RootWallpaperInstaller(m_server.display()).InstallComposed(path, canvas);
+        QCOMPARE(X11Grab::rootWindow(m_server.display()), canvas);
     }
 
     void screenLargerThanOneRequest()

@@ -253,6 +253,41 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wall.bmp")});
     }
 
+    // The work given to run beside the commit runs once, every byte written, and the file ends as without it.
+    void saveToFileWithWorkAlongside()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("wall.bmp"));
+        QVERIFY(WriteAll(path, QByteArray(5000, 'x')));
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        int runs = 0;
+        QVERIFY(BmpWriter::SaveToFile(picture, path, [&] { ++runs; }));
+        QCOMPARE(runs, 1);
+        QCOMPARE(ReadAll(path), BmpWriter::Encode32(picture));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wall.bmp")});
+    }
+
+    // A write refused by a full disk runs nothing alongside: the caller installs nothing.
+    void fullDiskRunsNothingAlongside_data() { fullDiskKeepsFile_data(); }
+    void fullDiskRunsNothingAlongside()
+    {
+        QFETCH(QSize, size);
+        FullDisk disk;
+        if (!disk.IsMounted())
+            QSKIP(qPrintable(disk.SkipReason()));
+        const QByteArray old(300, 'o');
+        QVERIFY(disk.Put(QStringLiteral("wall.bmp"), old));
+        QVERIFY(disk.Fill());
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        int runs = 0;
+        QVERIFY(!BmpWriter::SaveToFile(picture, disk.FilePath(QStringLiteral("wall.bmp")), [&] { ++runs; }));
+        QCOMPARE(runs, 0);
+        QCOMPARE(ReadAll(disk.FilePath(QStringLiteral("wall.bmp"))), old);
+    }
+
     void saveRefused_data()
     {
         QTest::addColumn<QString>("relativePath");

@@ -11,14 +11,26 @@
 //
 // Root setters agree that the pixmap named by both properties belongs to a closed client kept alive for the
 // background; the next setter frees it (KillClient), so installing again does not pile up pixmaps.
+//
+// The pixels go out in the server's own layout, a band of rows at a time: through a shared memory segment when
+// the server offers MIT-SHM and can reach it (a local server), over the socket otherwise.
 class X11RootWallpaperInstaller : public WallpaperInstaller
 {
 public:
-    // display as in DISPLAY (":0", ":1.0"); an empty name installs nothing.
-    explicit X11RootWallpaperInstaller(const QString& display);
+    enum class Transfer
+    {
+        SharedMemoryWhenOffered,
+        Socket // never shared memory
+    };
 
-    // Reads the file (any format Qt reads, BMP included); an unreadable file changes nothing.
+    // display as in DISPLAY (":0", ":1.0"); an empty name installs nothing.
+    explicit X11RootWallpaperInstaller(const QString& display, Transfer transfer = Transfer::SharedMemoryWhenOffered);
+
+    // Reads the file (BMP); an unreadable file changes nothing.
     void Install(const QString& bmpPath) override;
+    // Shows the canvas as it is: the file is not read.
+    void InstallComposed(const QString& bmpPath, const QImage& canvas) override;
+    bool UsesCanvas() const override { return true; }
     // The picture is centred on the screen, on black where it does not cover it. Root windows of 24 or 32
     // bits TrueColor are supported; other depths, or a display that cannot be opened, change nothing.
     void Install(const QImage& image);
@@ -26,4 +38,5 @@ public:
 
 private:
     QString m_display;
+    Transfer m_transfer;
 };
