@@ -74,10 +74,11 @@ int RunProgram(int argc, char* argv[])
     SingleInstance instance(instanceClassName);
     if (instance.ForwardToRunningCopy(command.request))
         return 0;
-    instance.Listen();
-    // From here a SIGTERM or SIGHUP waits for the event loop, which saves the settings and ends.
+    // From here a SIGTERM or SIGHUP waits for the event loop, which saves the settings and ends. Watched before
+    // the socket listens: whoever sees this copy running may stop it at once.
     SessionEnd sessionEnd(&app);
     sessionEnd.watchSignals();
+    instance.Listen();
 
     SystemClock clock;
     DialogPrompts prompts;
