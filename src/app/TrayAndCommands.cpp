@@ -109,6 +109,12 @@ void TForm1::CreateTrayMenu()
 
 void TForm1::ShowTrayIcon()
 {
+    CreateTrayIcon();
+    TrayIcon->show();
+}
+
+void TForm1::CreateTrayIcon()
+{
     if (TrayIcon)
         return;
     TrayIcon = new QSystemTrayIcon(Artwork::StateIcon(m_trayImage), this);
@@ -128,11 +134,6 @@ void TForm1::ShowTrayIcon()
             return;
         ShowViewerActive();
     });
-    // On X11 the icon waits for a notification area that appears later. Elsewhere Qt can only give it to a
-    // StatusNotifierItem host present now; showing it without one would only set up Qt's X11 tray watch, which
-    // cannot connect there and says so.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") || QSystemTrayIcon::isSystemTrayAvailable())
-        TrayIcon->show();
 }
 
 void TForm1::ShowViewerActive()

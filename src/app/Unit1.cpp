@@ -143,8 +143,14 @@ void TForm1::CreateControls()
 void TForm1::FormCreate()
 {
     SetTrayIcon(1);
-    if (!m_context.trayIconDeferred)
-        ShowTrayIcon();
+    if (!m_context.trayIconDeferred) {
+        CreateTrayIcon();
+        // Qt on X11 gives the icon to a notification area that appears later. Elsewhere it can only go to a
+        // StatusNotifierItem host present now; showing it without one would only set up Qt's X11 tray watch,
+        // which cannot connect there and says so.
+        if (QGuiApplication::platformName() == QLatin1String("xcb") || QSystemTrayIcon::isSystemTrayAvailable())
+            TrayIcon->show();
+    }
     LoadSettings();
     Timer1->start();
 }

@@ -206,6 +206,8 @@ private:
     TForm3* m_form3 = nullptr;
     int m_panelWidth = 185;
     int m_trayImage = 1;
+    // Makes the icon with its menu and its activations, once, without showing it.
+    void CreateTrayIcon();
     bool TrayReportsSingleActivations();
     // Pairs the single activations of a StatusNotifierItem host into double clicks.
     std::unique_ptr<DoubleActivation> m_trayDoubleActivation;
