@@ -1,5 +1,6 @@
 // Loading and saving the settings file beside the executable.
 #include "Unit1.h"
+#include "core/InactivityWatch.h"
 
 #include "controls/ChronoBar.h"
 #include "platform/IniFile.h"
@@ -92,8 +93,8 @@ void TForm1::LoadSettings()
     SetPanelWidth(ini.ReadInteger(section, Key::Separ, width() / 2));
     // The product is kept exact: a period too long for 32 bits stays long instead of wrapping round.
     ChronoBar1->SetDuration(double(qint64(ini.ReadInteger(section, Key::Time, DefaultTimeSeconds)) * 1000));
-    SetInactivityDelay(ini.ReadInteger(section, Key::InactiviteSec, DefaultInactivitySeconds));
-    SetInactivity(ini.ReadBool(section, Key::Inactivity, DefaultInactivity));
+    m_inactivityWatch->setDelaySeconds(ini.ReadInteger(section, Key::InactiviteSec, DefaultInactivitySeconds));
+    m_inactivityWatch->setEnabled(ini.ReadBool(section, Key::Inactivity, DefaultInactivity));
 
     ListBox1->clear();
     ListBox1->addItems(readFileList(ini));
@@ -124,8 +125,8 @@ void TForm1::SaveSettings()
     // Seconds rounded to nearest, ties to even, as the period is held in milliseconds.
     const double seconds = std::nearbyint(ChronoBar1->Duration() * 0.001);
     ini.WriteInteger(section, Key::Time, int(std::clamp(seconds, double(INT_MIN), double(INT_MAX))));
-    ini.WriteInteger(section, Key::InactiviteSec, FInactivityDelay);
-    ini.WriteBool(section, Key::Inactivity, FInactivity);
+    ini.WriteInteger(section, Key::InactiviteSec, m_inactivityWatch->delaySeconds());
+    ini.WriteBool(section, Key::Inactivity, m_inactivityWatch->isEnabled());
     ini.WriteInteger(section, Key::Index, FCurrentIndex);
     ini.WriteBool(section, Key::Actif, FActive);
 

@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "core/InactivityWatch.h"
 
 #include "ErrorHandler.h"
 #include "controls/ChronoBar.h"
@@ -132,11 +133,10 @@ void TForm1::CreateControls()
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { Timer1Timer(); }); });
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(1000);
+    m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
 
     CreateTrayMenu();
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(m_inactivityWatch, &InactivityWatch::idle, this, &TForm1::ShowViewer);
     APropos1 = new TAPropos(this);
 }
 
@@ -159,7 +159,7 @@ void TForm1::FormDestroy()
 {
     if (TrayIcon)
         TrayIcon->hide();
-    SetInactivity(false);
+    m_inactivityWatch->setEnabled(false);
     FreeThumbnails();
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 class DoubleActivation;
+class InactivityWatch;
 class QAction;
 class QLabel;
 class QMenu;
@@ -123,20 +124,14 @@ public:
     // List drawing: frees every entry's thumbnail, first to last (the entries stay).
     void FreeThumbnails();
 
-    // Inactivity watch and the desktop's screen-saver request (viewer/InactivityWatch.cpp).
-    void SetInactivityDelay(int seconds);
-    void SetInactivity(bool on);
-    void RestartInactivityTimer();
-    void Timer2Timer();
-    void ScreenSaverRequest();
+    // Opens the viewer after a while without input anywhere on the desktop.
+    InactivityWatch& inactivityWatch() const { return *m_inactivityWatch; }
 
     // Shared state, read and written by the roles of the window.
     TSavedPlacement SavedPlacement;
     bool FActive = false;
     int FCurrentIndex = 0;
     TDateTime FStartTime = 0;
-    bool FInactivity = false;
-    int FInactivityDelay = 60;
 
     QWidget* ToolBar1 = nullptr;
     TChronoBar* ChronoBar1 = nullptr;
@@ -147,7 +142,6 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QList<QLabel*> StatusPanels;
     QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
@@ -214,6 +208,7 @@ private:
     // Whether the icon went to such a host; known from its first activation.
     std::optional<bool> m_traySingleActivations;
     QElapsedTimer m_activationClock;
+    InactivityWatch* m_inactivityWatch = nullptr;
     // The screen-sized wallpaper canvas, kept between rotations so that its memory stays mapped.
     QImage m_wallpaperCanvas;
 };

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
 #include "controls/DateTimePicker.h"
+#include "core/InactivityWatch.h"
 #include "dialogs/Unit3.h"
 
 #include <QCheckBox>
@@ -20,8 +21,8 @@ void TForm1::Options1Click()
     if (!form)
         return;
     form->DateTimePicker1->SetTime(TDateTime(ChronoBar1->Duration() * DaysPerMs));
-    form->DateTimePicker2->SetTime(TDateTime(FInactivityDelay * DaysPerSecond));
-    form->CheckBox2->setChecked(FInactivity);
+    form->DateTimePicker2->SetTime(TDateTime(m_inactivityWatch->delaySeconds() * DaysPerSecond));
+    form->CheckBox2->setChecked(m_inactivityWatch->isEnabled());
     if (form->ShowModal() != 1)
         return;
     // The rotation delay comes back unrounded: the time of day in milliseconds, in extended precision.
@@ -29,6 +30,6 @@ void TForm1::Options1Click()
     ChronoBar1->SetDuration(double((t - truncl(t)) * 24 * 60 * 60 * 1000));
     // The inactivity delay is rounded to the nearest second, ties to even.
     const long double u = form->DateTimePicker2->DateTime();
-    SetInactivityDelay(int(std::nearbyint((u - truncl(u)) * 24 * 60 * 60)));
-    SetInactivity(form->CheckBox2->isChecked());
+    m_inactivityWatch->setDelaySeconds(int(std::nearbyint((u - truncl(u)) * 24 * 60 * 60)));
+    m_inactivityWatch->setEnabled(form->CheckBox2->isChecked());
 }

@@ -7,6 +7,7 @@
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
 #include "controls/Vignette.h"
+#include "core/InactivityWatch.h"
 #include "listview/ImageListBox.h"
 #include "platform/AppError.h"
 #include "platform/LosslessUtf8.h"
@@ -66,8 +67,8 @@ private Q_SLOTS:
         QCOMPARE(form.PanelWidth(), 150);
         QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
         QVERIFY(form.ChronoBar1->DecCount());
-        QCOMPARE(form.FInactivityDelay, 60);
-        QVERIFY(!form.FInactivity);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
+        QVERIFY(!form.inactivityWatch().isEnabled());
         QCOMPARE(form.ListBox1->count(), 0);
         QCOMPARE(form.ListBox1->currentRow(), -1);
         QVERIFY(!form.FActive);
@@ -118,8 +119,8 @@ private Q_SLOTS:
         QCOMPARE(form.geometry(), geometry);
         QCOMPARE(form.ChronoBar1->Duration(), duration);
         QCOMPARE(form.FActive, active);
-        QCOMPARE(form.FInactivityDelay, delay);
-        QCOMPARE(form.FInactivity, inactivity);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), delay);
+        QCOMPARE(form.inactivityWatch().isEnabled(), inactivity);
     }
 
     void sectionIsNamedAfterTheExecutable()

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
 #include "controls/DateTimePicker.h"
+#include "core/InactivityWatch.h"
 #include "dialogs/Unit3.h"
 
 #include <QCheckBox>
@@ -167,8 +168,8 @@ private Q_SLOTS:
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
         form.ChronoBar1->SetDuration(duration);
-        form.FInactivityDelay = delay;
-        form.FInactivity = watch;
+        form.inactivityWatch().setDelaySeconds(delay);
+        form.inactivityWatch().setEnabled(watch);
         const Seen seen = RunOptions(form, dialog, [&] { dialog.Button2Click(); });
         QVERIFY(seen.active);
         QCOMPARE(seen.picture1, picture1);
@@ -183,12 +184,12 @@ private Q_SLOTS:
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
         form.ChronoBar1->SetDuration(60000);
-        form.FInactivityDelay = 61;
-        form.FInactivity = true;
+        form.inactivityWatch().setDelaySeconds(61);
+        form.inactivityWatch().setEnabled(true);
         RunOptions(form, dialog, [&] { dialog.Button1Click(); });
         QCOMPARE(dialog.ModalResult(), 1);
-        QCOMPARE(form.FInactivityDelay, 61);
-        QVERIFY(form.FInactivity);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), 61);
+        QVERIFY(form.inactivityWatch().isEnabled());
         // The picker's time of day in milliseconds, unrounded: the date held with it costs a few bits.
         const double duration = form.ChronoBar1->Duration();
         QVERIFY2(qAbs(duration - 60000) < 1e-3, qPrintable(QString::number(duration, 'f', 10)));
@@ -214,8 +215,8 @@ private Q_SLOTS:
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
         form.ChronoBar1->SetDuration(60000);
-        form.FInactivityDelay = 60;
-        form.FInactivity = false;
+        form.inactivityWatch().setDelaySeconds(60);
+        form.inactivityWatch().setEnabled(false);
         RunOptions(form, dialog, [&] {
             // Typed over the hours, minutes and seconds of each editor.
             dialog.DateTimePicker1->setFocus();
@@ -230,8 +231,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.ModalResult(), 1);
         QVERIFY2(qAbs(form.ChronoBar1->Duration() - 150000) < 1e-3,
                  qPrintable(QString::number(form.ChronoBar1->Duration(), 'f', 6)));
-        QCOMPARE(form.FInactivityDelay, 3600);
-        QVERIFY(form.FInactivity);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), 3600);
+        QVERIFY(form.inactivityWatch().isEnabled());
     }
 
     void cancelChangesNothing_data()
@@ -253,8 +254,8 @@ private Q_SLOTS:
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
         form.ChronoBar1->SetDuration(60000);
-        form.SetInactivityDelay(60);
-        form.SetInactivity(true);
+        form.inactivityWatch().setDelaySeconds(60);
+        form.inactivityWatch().setEnabled(true);
         QVERIFY(source.isActive());
         RunOptions(form, dialog, [&] {
             dialog.DateTimePicker1->setTime(QTime(0, 5, 0));
@@ -270,12 +271,13 @@ private Q_SLOTS:
         });
         QCOMPARE(dialog.ModalResult(), 2);
         QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
-        QCOMPARE(form.FInactivityDelay, 60);
-        QVERIFY(form.FInactivity);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
+        QVERIFY(form.inactivityWatch().isEnabled());
         QVERIFY(!QFile::exists(entryPath()));
         // The watch's countdown starts again from its full length.
-        QVERIFY(form.Timer2->isActive());
-        QCOMPARE(form.Timer2->interval(), 60000);
+        const auto* countdown = form.inactivityWatch().findChild<QTimer*>(QStringLiteral("inactivityCountdown"));
+        QVERIFY(countdown && countdown->isActive());
+        QCOMPARE(countdown->interval(), 60000);
     }
 
     void laterActivationCancels()
@@ -285,7 +287,7 @@ private Q_SLOTS:
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
         form.ChronoBar1->SetDuration(60000);
-        form.FInactivity = false;
+        form.inactivityWatch().setEnabled(false);
         QWidget other;
         other.setWindowTitle(QStringLiteral("viewer"));
         bool stillOpenWhileAway = false;
