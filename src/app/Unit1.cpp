@@ -180,13 +180,16 @@ void TForm1::SetBounds(int left, int top, int width, int height)
 void TForm1::RememberPlacement()
 {
     const Qt::WindowStates state = windowState();
-    SavedPlacement.WindowState = state.testFlag(Qt::WindowMinimized) ? 1 : state.testFlag(Qt::WindowMaximized) ? 2 : 0;
-    if (SavedPlacement.WindowState != 0)
+    SavedPlacement.state = state.testFlag(Qt::WindowMinimized)   ? WindowShowState::Minimized
+                           : state.testFlag(Qt::WindowMaximized) ? WindowShowState::Maximized
+                                                                 : WindowShowState::Normal;
+    // The bounds are the normal window's: a minimized or maximized window keeps the last ones.
+    if (SavedPlacement.state != WindowShowState::Normal)
         return;
-    SavedPlacement.Top = y();
-    SavedPlacement.Left = x();
-    SavedPlacement.Width = width();
-    SavedPlacement.Height = height();
+    SavedPlacement.top = y();
+    SavedPlacement.left = x();
+    SavedPlacement.width = width();
+    SavedPlacement.height = height();
 }
 
 void TForm1::moveEvent(QMoveEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppContext.h"
+#include "core/AppSettings.h"
 #include "platform/DateTime.h"
 #include "platform/InstanceRequest.h"
 
@@ -28,16 +29,6 @@ class TChronoBar;
 class TVignette;
 class TForm2;
 class TForm3;
-
-// The main window's last normal bounds and its last window state (0 normal, 1 minimized, 2 maximized).
-struct TSavedPlacement
-{
-    int Top = 200;
-    int Left = 200;
-    int Width = 300;
-    int Height = 200;
-    int WindowState = 0;
-};
 
 // The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It owns
 // the program's state; its methods are defined in the folder of their role (settings, rotation, viewer...).
@@ -128,7 +119,7 @@ public:
     InactivityWatch& inactivityWatch() const { return *m_inactivityWatch; }
 
     // Shared state, read and written by the roles of the window.
-    TSavedPlacement SavedPlacement;
+    WindowPlacement SavedPlacement;
     bool FActive = false;
     int FCurrentIndex = 0;
     TDateTime FStartTime = 0;

@@ -119,7 +119,7 @@ private Q_SLOTS:
         form.show();
         form.resize(requested);
         QCOMPARE(form.size(), expected);
-        QCOMPARE(QSize(form.SavedPlacement.Width, form.SavedPlacement.Height), expected);
+        QCOMPARE(QSize(form.SavedPlacement.width, form.SavedPlacement.height), expected);
     }
 
     void placementFollowsTheWindow()
@@ -129,17 +129,17 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.setGeometry(40, 50, 400, 300);
-        QTRY_COMPARE(form.SavedPlacement.Width, 400);
-        QCOMPARE(form.SavedPlacement.Height, 300);
+        QTRY_COMPARE(form.SavedPlacement.width, 400);
+        QCOMPARE(form.SavedPlacement.height, 300);
         form.showMaximized();
-        QTRY_COMPARE(form.SavedPlacement.WindowState, 2);
+        QTRY_COMPARE(form.SavedPlacement.state, WindowShowState::Maximized);
         // Maximized bounds are not recorded: the last normal ones stay.
-        QCOMPARE(form.SavedPlacement.Width, 400);
-        QCOMPARE(form.SavedPlacement.Height, 300);
+        QCOMPARE(form.SavedPlacement.width, 400);
+        QCOMPARE(form.SavedPlacement.height, 300);
         form.showMinimized();
-        QTRY_COMPARE(form.SavedPlacement.WindowState, 1);
+        QTRY_COMPARE(form.SavedPlacement.state, WindowShowState::Minimized);
         form.showNormal();
-        QTRY_COMPARE(form.SavedPlacement.WindowState, 0);
+        QTRY_COMPARE(form.SavedPlacement.state, WindowShowState::Normal);
     }
 
     void restoreRequest()

@@ -58,11 +58,11 @@ private Q_SLOTS:
     {
         AppFixture app;
         TForm1 form(app.context());
-        QCOMPARE(form.SavedPlacement.Top, 200);
-        QCOMPARE(form.SavedPlacement.Left, 200);
-        QCOMPARE(form.SavedPlacement.Width, 300);
-        QCOMPARE(form.SavedPlacement.Height, 200);
-        QCOMPARE(form.SavedPlacement.WindowState, 0);
+        QCOMPARE(form.SavedPlacement.top, 200);
+        QCOMPARE(form.SavedPlacement.left, 200);
+        QCOMPARE(form.SavedPlacement.width, 300);
+        QCOMPARE(form.SavedPlacement.height, 200);
+        QCOMPARE(form.SavedPlacement.state, WindowShowState::Normal);
         QCOMPARE(form.geometry(), QRect(200, 200, 300, 200));
         QCOMPARE(form.PanelWidth(), 150);
         QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n");
         TForm1 form(app.context());
-        QCOMPARE(form.SavedPlacement.WindowState, 2);
+        QCOMPARE(form.SavedPlacement.state, WindowShowState::Maximized);
         QVERIFY(form.windowState().testFlag(Qt::WindowMaximized));
         form.SaveSettings();
         QVERIFY(app.readIni().startsWith("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n"));
