@@ -4,6 +4,7 @@
 #include "controls/ChronoBar.h"
 #include "core/AppSettings.h"
 #include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 
 void TForm1::LoadSettings()
@@ -33,21 +34,21 @@ void TForm1::LoadSettings()
 
     // Without a width of its own the list pane takes half the window.
     SetPanelWidth(settings.panelWidth.value_or(width() / 2));
-    ChronoBar1->SetDuration(settings.periodMs);
+    m_rotation->setPeriodMs(settings.periodMs);
     m_inactivityWatch->setDelaySeconds(settings.inactivityDelaySeconds);
     m_inactivityWatch->setEnabled(settings.inactivityWatch);
 
     ListBox1->clear();
     ListBox1->addItems(settings.pictures);
 
-    FCurrentIndex = settings.currentIndex;
+    const int current = settings.currentIndex;
+    m_rotation->setCurrentIndex(current);
     if (ListBox1->count() > 0) {
-        const int row = FCurrentIndex >= 0 && FCurrentIndex < ListBox1->count() ? FCurrentIndex : 0;
+        const int row = current >= 0 && current < ListBox1->count() ? current : 0;
         SetItemIndex(row);
         PreviewFile(ListBox1->item(row)->text());
     }
     ListBox1->viewport()->update();
-    SpinEdit1Change();
     SetActive(settings.rotationActive);
 }
 
@@ -56,11 +57,11 @@ void TForm1::SaveSettings()
     AppSettings settings;
     settings.placement = SavedPlacement;
     settings.panelWidth = PanelWidth();
-    settings.periodMs = ChronoBar1->Duration();
+    settings.periodMs = m_rotation->periodMs();
     settings.inactivityDelaySeconds = m_inactivityWatch->delaySeconds();
     settings.inactivityWatch = m_inactivityWatch->isEnabled();
-    settings.currentIndex = FCurrentIndex;
-    settings.rotationActive = FActive;
+    settings.currentIndex = m_rotation->currentIndex();
+    settings.rotationActive = m_rotation->isActive();
     settings.pictures.reserve(ListBox1->count());
     for (int i = 0; i < ListBox1->count(); ++i)
         settings.pictures.append(ListBox1->item(i)->text());

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
 
 #include "ErrorHandler.h"
 #include "controls/ChronoBar.h"
@@ -130,12 +131,11 @@ void TForm1::CreateControls()
     CreateStatusPanels();
     setStatusBar(StatusBar1);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { Timer1Timer(); }); });
+    m_rotation = new RotationScheduler(*m_context.clock, *ListBox1->model(), this);
     m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
 
     CreateTrayMenu();
+    ConnectRotation();
     connect(m_inactivityWatch, &InactivityWatch::idle, this, &TForm1::ShowViewer);
     APropos1 = new TAPropos(this);
 }
@@ -152,7 +152,7 @@ void TForm1::FormCreate()
             TrayIcon->show();
     }
     LoadSettings();
-    Timer1->start();
+    m_rotation->startTicking();
 }
 
 void TForm1::FormDestroy()

@@ -14,6 +14,7 @@
 
 class DoubleActivation;
 class InactivityWatch;
+class RotationScheduler;
 class QAction;
 class QLabel;
 class QMenu;
@@ -63,18 +64,12 @@ public:
     // and nothing is asked. A failed save cannot be shown any more; it is told on standard error.
     void saveAtSessionEnd();
 
-    // Rotation state and countdown.
+    // The rotation: its state, period and countdown, and the entry it shows next.
+    RotationScheduler& rotation() const { return *m_rotation; }
     void SetActive(bool value);
-    void SpinEdit1Change();
     void SetRotationGlyph(int index);
     void SpeedButton7Click();
     void Activer1Click();
-    void Timer1Timer();
-    // The next entry of the list becomes the wallpaper. With passMissing, missing files are passed over at once
-    // (one pass over the list at most) instead of one period at a time.
-    void NextImage(bool passMissing = false);
-    // The next picture now, on request: a new period starts with it, as at the countdown's end.
-    void NextImageNow();
 
     // Tray icon and window commands.
     void SetTrayIcon(int index);
@@ -120,9 +115,6 @@ public:
 
     // Shared state, read and written by the roles of the window.
     WindowPlacement SavedPlacement;
-    bool FActive = false;
-    int FCurrentIndex = 0;
-    TDateTime FStartTime = 0;
 
     QWidget* ToolBar1 = nullptr;
     TChronoBar* ChronoBar1 = nullptr;
@@ -132,7 +124,6 @@ public:
     TVignette* Vignette1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QList<QLabel*> StatusPanels;
-    QTimer* Timer1 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
@@ -183,8 +174,9 @@ private:
     void SetBounds(int left, int top, int width, int height);
     void CreateToolBar();
     void CreateTrayMenu();
-    // Measures the running period; true when it has reached its length.
-    bool MeasurePeriod();
+    // The rotation's state, countdown and due pictures shown in the window.
+    void ConnectRotation();
+    void ShowRotationState(bool active);
 
     AppContext m_context;
     TForm2* m_form2 = nullptr;
@@ -200,6 +192,7 @@ private:
     std::optional<bool> m_traySingleActivations;
     QElapsedTimer m_activationClock;
     InactivityWatch* m_inactivityWatch = nullptr;
+    RotationScheduler* m_rotation = nullptr;
     // The screen-sized wallpaper canvas, kept between rotations so that its memory stays mapped.
     QImage m_wallpaperCanvas;
 };

@@ -3,6 +3,7 @@
 #include "app/ErrorHandler.h"
 #include "app/Unit1.h"
 #include "controls/Vignette.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpWriter.h"
 
@@ -195,7 +196,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         form.show();
         // What changed since the start, as the tray changes it.
-        form.FCurrentIndex = 3;
+        form.rotation().setCurrentIndex(3);
         form.SetActive(true);
         form.saveAtSessionEnd();
         const QByteArray ini = app.readIni();
@@ -257,8 +258,8 @@ private Q_SLOTS:
         form.ListBox1->addItem(jpeg);
 
         // A rotation step.
-        form.FCurrentIndex = 0;
-        form.NextImage();
+        form.rotation().setCurrentIndex(0);
+        form.rotation().showNextNow();
         QCOMPARE(form.Vignette1->Filename(), jpeg);
         QVERIFY(form.Vignette1->Picture().Image().isNull());
         QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("400x300x16M"));

@@ -8,6 +8,7 @@
 #include "controls/ChronoBar.h"
 #include "controls/Vignette.h"
 #include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/AppError.h"
 #include "platform/LosslessUtf8.h"
@@ -71,8 +72,8 @@ private Q_SLOTS:
         QVERIFY(!form.inactivityWatch().isEnabled());
         QCOMPARE(form.ListBox1->count(), 0);
         QCOMPARE(form.ListBox1->currentRow(), -1);
-        QVERIFY(!form.FActive);
-        QCOMPARE(form.FCurrentIndex, 0);
+        QVERIFY(!form.rotation().isActive());
+        QCOMPARE(form.rotation().currentIndex(), 0);
         QVERIFY(!form.isVisible());
         // Loading never writes: the file appears at the first close request only.
         QVERIFY(!QFile::exists(app.iniPath()));
@@ -118,7 +119,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         QCOMPARE(form.geometry(), geometry);
         QCOMPARE(form.ChronoBar1->Duration(), duration);
-        QCOMPARE(form.FActive, active);
+        QCOMPARE(form.rotation().isActive(), active);
         QCOMPARE(form.inactivityWatch().delaySeconds(), delay);
         QCOMPARE(form.inactivityWatch().isEnabled(), inactivity);
     }
@@ -147,7 +148,7 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n" + fileList(5));
         TForm1 form(app.context());
-        QCOMPARE(form.FCurrentIndex, index);
+        QCOMPARE(form.rotation().currentIndex(), index);
         QCOMPARE(form.ListBox1->currentRow(), selected);
         QCOMPARE(selectedRows(form), QList<int>{selected});
     }
@@ -209,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         AppFixture app;
         TForm1 form(app.context());
-        form.ChronoBar1->SetDuration(duration);
+        form.rotation().setPeriodMs(duration);
         form.SaveSettings();
         QVERIFY2(app.readIni().contains(line), app.readIni().constData());
     }

@@ -5,6 +5,7 @@
 #include "controls/ChronoBar.h"
 #include "controls/DateTimePicker.h"
 #include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
 #include "dialogs/Unit3.h"
 
 #include <QCheckBox>
@@ -167,7 +168,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(duration);
+        form.rotation().setPeriodMs(duration);
         form.inactivityWatch().setDelaySeconds(delay);
         form.inactivityWatch().setEnabled(watch);
         const Seen seen = RunOptions(form, dialog, [&] { dialog.Button2Click(); });
@@ -183,7 +184,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
+        form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(61);
         form.inactivityWatch().setEnabled(true);
         RunOptions(form, dialog, [&] { dialog.Button1Click(); });
@@ -202,7 +203,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(25 * 3600000.0);
+        form.rotation().setPeriodMs(25 * 3600000.0);
         RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
         QCOMPARE(dialog.ModalResult(), 1);
         QVERIFY(qAbs(form.ChronoBar1->Duration() - 3600000) < 1e-3);
@@ -214,7 +215,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
+        form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(false);
         RunOptions(form, dialog, [&] {
@@ -253,7 +254,7 @@ private Q_SLOTS:
         TForm1 form(context);
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
+        form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(true);
         QVERIFY(source.isActive());
@@ -286,7 +287,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
+        form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setEnabled(false);
         QWidget other;
         other.setWindowTitle(QStringLiteral("viewer"));
@@ -358,7 +359,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
+        form.rotation().setPeriodMs(60000);
         writeFile(entryPath(), "not a desktop entry\n");
         const Seen seen = RunOptions(form, dialog, [&] {
             dialog.DateTimePicker1->setTime(QTime(0, 2, 0));
@@ -384,7 +385,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
+        form.rotation().setPeriodMs(60000);
         bool openAfterOk = false;
         RunOptions(form, dialog, [&] {
             dialog.DateTimePicker1->setTime(QTime(0, 2, 0));
