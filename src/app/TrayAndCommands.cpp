@@ -4,17 +4,14 @@
 
 #include "Artwork.h"
 #include "ErrorHandler.h"
+#include "TrayIcon.h"
 #include "controls/ChronoBar.h"
-#include "platform/DoubleActivation.h"
-#include "platform/StatusNotifierHostWatcher.h"
 #include "viewer/Unit2.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDBusConnection>
 #include <QFrame>
 #include <QMenu>
-#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
@@ -111,30 +108,15 @@ void TForm1::CreateTrayMenu()
 void TForm1::ShowTrayIcon()
 {
     CreateTrayIcon();
-    TrayIcon->show();
+    m_trayIcon->show();
 }
 
 void TForm1::CreateTrayIcon()
 {
-    if (TrayIcon)
+    if (m_trayIcon)
         return;
-    TrayIcon = new QSystemTrayIcon(Artwork::StateIcon(m_trayImage), this);
-    TrayIcon->setToolTip(QStringLiteral("Quorvelle"));
-    TrayIcon->setContextMenu(PopupMenu1);
-    m_activationClock.start();
-    const QStyleHints* hints = QGuiApplication::styleHints();
-    m_trayDoubleActivation = std::make_unique<DoubleActivation>([this] { return m_activationClock.elapsed(); },
-                                                                hints->mouseDoubleClickInterval());
-    connect(hints, &QStyleHints::mouseDoubleClickIntervalChanged, this,
-            [this](int interval) { m_trayDoubleActivation->setInterval(interval); });
-    // A double click opens the viewer; a single click does nothing.
-    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::DoubleClick &&
-            !(reason == QSystemTrayIcon::Trigger && TrayReportsSingleActivations() &&
-              m_trayDoubleActivation->activate()))
-            return;
-        ShowViewerActive();
-    });
+    m_trayIcon = new TrayIcon(Artwork::StateIcon(m_trayImage), PopupMenu1, this);
+    connect(m_trayIcon, &TrayIcon::viewerRequested, this, &TForm1::ShowViewerActive);
 }
 
 void TForm1::ShowViewerActive()
@@ -166,26 +148,14 @@ void TForm1::PerformRequest(InstanceRequest request)
     });
 }
 
-bool TForm1::TrayReportsSingleActivations()
-{
-    // An XEmbed tray reports double clicks itself (after the Trigger of each press). A StatusNotifierItem host
-    // reports every click as one activation, which Qt gives as Trigger, never as DoubleClick. Qt's icon went to
-    // such a host when the watcher lists an item of this process; Qt registers it once the event loop runs, so
-    // the question waits for the first activation, and its answer holds for the icon's life.
-    if (!m_traySingleActivations)
-        m_traySingleActivations =
-            StatusNotifierHostWatcher::HasItemOf(QDBusConnection::sessionBus(), QCoreApplication::applicationPid());
-    return *m_traySingleActivations;
-}
-
 void TForm1::SetTrayIcon(int index)
 {
     m_trayImage = index;
     const QIcon icon = Artwork::StateIcon(index);
     QApplication::setWindowIcon(icon);
     setWindowIcon(icon);
-    if (TrayIcon)
-        TrayIcon->setIcon(icon);
+    if (m_trayIcon)
+        m_trayIcon->setIcon(icon);
 }
 
 void TForm1::Afficher1Click()

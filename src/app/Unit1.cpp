@@ -3,11 +3,11 @@
 #include "core/RotationScheduler.h"
 
 #include "ErrorHandler.h"
+#include "TrayIcon.h"
 #include "controls/ChronoBar.h"
 #include "controls/Vignette.h"
 #include "dialogs/APropos.h"
 #include "listview/ImageListBox.h"
-#include "platform/DoubleActivation.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
 
@@ -149,7 +149,7 @@ void TForm1::FormCreate()
         // StatusNotifierItem host present now; showing it without one would only set up Qt's X11 tray watch,
         // which cannot connect there and says so.
         if (QGuiApplication::platformName() == QLatin1String("xcb") || QSystemTrayIcon::isSystemTrayAvailable())
-            TrayIcon->show();
+            m_trayIcon->show();
     }
     LoadSettings();
     m_rotation->startTicking();
@@ -157,8 +157,8 @@ void TForm1::FormCreate()
 
 void TForm1::FormDestroy()
 {
-    if (TrayIcon)
-        TrayIcon->hide();
+    if (m_trayIcon)
+        m_trayIcon->hide();
     m_inactivityWatch->setEnabled(false);
     FreeThumbnails();
 }

@@ -5,21 +5,18 @@
 #include "platform/DateTime.h"
 #include "platform/InstanceRequest.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 
 #include <memory>
-#include <optional>
 
-class DoubleActivation;
 class InactivityWatch;
 class RotationScheduler;
 class QAction;
 class QLabel;
 class QMenu;
 class QPainter;
-class QSystemTrayIcon;
+class TrayIcon;
 class QToolButton;
 class QSplitter;
 class QStatusBar;
@@ -75,6 +72,8 @@ public:
     void SetTrayIcon(int index);
     // Puts the icon in the notification area; made once, when the window is or when a tray comes later.
     void ShowTrayIcon();
+    // The icon in the notification area; none until it is made.
+    TrayIcon* trayIcon() const { return m_trayIcon; }
     void Afficher1Click();
     void Close1Click();
     void SpeedButton1Click();
@@ -130,7 +129,6 @@ public:
     QToolButton* SpeedButton4 = nullptr;
     QToolButton* SpeedButton6 = nullptr;
     QToolButton* SpeedButton7 = nullptr;
-    QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Apropos2 = nullptr;
     QAction* Afficher1 = nullptr;
@@ -183,14 +181,9 @@ private:
     TForm3* m_form3 = nullptr;
     int m_panelWidth = 185;
     int m_trayImage = 1;
-    // Makes the icon with its menu and its activations, once, without showing it.
+    // Makes the icon with its menu, once, without showing it.
     void CreateTrayIcon();
-    bool TrayReportsSingleActivations();
-    // Pairs the single activations of a StatusNotifierItem host into double clicks.
-    std::unique_ptr<DoubleActivation> m_trayDoubleActivation;
-    // Whether the icon went to such a host; known from its first activation.
-    std::optional<bool> m_traySingleActivations;
-    QElapsedTimer m_activationClock;
+    TrayIcon* m_trayIcon = nullptr;
     InactivityWatch* m_inactivityWatch = nullptr;
     RotationScheduler* m_rotation = nullptr;
     // The screen-sized wallpaper canvas, kept between rotations so that its memory stays mapped.

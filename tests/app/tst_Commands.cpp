@@ -2,6 +2,7 @@
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Artwork.h"
+#include "app/TrayIcon.h"
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
 #include "controls/Vignette.h"
@@ -32,8 +33,8 @@ private Q_SLOTS:
                                         "Quitter"}));
         QVERIFY(form.Activer1->isCheckable());
         QVERIFY(!form.Activer1->isChecked());
-        QCOMPARE(form.TrayIcon->toolTip(), QStringLiteral("Quorvelle"));
-        QCOMPARE(form.TrayIcon->contextMenu(), form.PopupMenu1);
+        QCOMPARE(form.trayIcon()->toolTip(), QStringLiteral("Quorvelle"));
+        QCOMPARE(form.trayIcon()->contextMenu(), form.PopupMenu1);
     }
 
     // With no notification area at the start, the icon waits: it is made once a tray comes, showing the state
@@ -44,17 +45,17 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.trayIconDeferred = true;
         TForm1 form(context);
-        QVERIFY(!form.TrayIcon);
+        QVERIFY(!form.trayIcon());
         form.SetActive(true);
         form.ShowTrayIcon();
-        QSystemTrayIcon* icon = form.TrayIcon;
+        QSystemTrayIcon* icon = form.trayIcon();
         QVERIFY(icon);
         QVERIFY(icon->isVisible());
         QCOMPARE(icon->contextMenu(), form.PopupMenu1);
         QCOMPARE(icon->toolTip(), QStringLiteral("Quorvelle"));
         QCOMPARE(icon->icon().pixmap(16, 16).toImage(), Artwork::StateIcon(0).pixmap(16, 16).toImage());
         form.ShowTrayIcon();
-        QCOMPARE(form.TrayIcon, icon);
+        QCOMPARE(form.trayIcon(), icon);
         QCOMPARE(form.findChildren<QSystemTrayIcon*>().size(), 1);
     }
 

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
 #include "app/ErrorHandler.h"
+#include "app/TrayIcon.h"
 #include "app/Unit1.h"
 #include "controls/Vignette.h"
 #include "core/RotationScheduler.h"
@@ -32,7 +33,7 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("systemTrayWindowChanged")));
         AppFixture app;
         TForm1 form(app.context());
-        QVERIFY(!form.TrayIcon->isVisible());
+        QVERIFY(!form.trayIcon()->isVisible());
     }
 
     void instanceClassName_data()
