@@ -8,7 +8,7 @@
 #include "Unit1.h"
 #include "dialogs/Unit3.h"
 #include "platform/Clock.h"
-#include "platform/DialogPrompts.h"
+#include "DialogPrompts.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
 #include "platform/Paths.h"

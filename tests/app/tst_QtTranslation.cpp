@@ -1,7 +1,7 @@
 #include "app/QtTranslation.h"
 #include "app/QuorvelleApplication.h"
 #include "app/Unit1.h"
-#include "platform/DialogPrompts.h"
+#include "app/DialogPrompts.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

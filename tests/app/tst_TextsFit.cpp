@@ -8,7 +8,7 @@
 #include "dialogs/APropos.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/Unit3.h"
-#include "platform/DialogPrompts.h"
+#include "app/DialogPrompts.h"
 
 #include <QFileDialog>
 #include <QFontInfo>

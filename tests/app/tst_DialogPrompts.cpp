@@ -1,4 +1,4 @@
-#include "platform/DialogPrompts.h"
+#include "app/DialogPrompts.h"
 
 #include <QTest>
 

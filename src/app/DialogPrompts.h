@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserPrompts.h"
+#include "platform/UserPrompts.h"
 
 // The prompts as real message boxes and file dialogs.
 class DialogPrompts : public UserPrompts
