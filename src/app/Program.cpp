@@ -11,6 +11,7 @@
 #include "platform/DialogPrompts.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
+#include "platform/MonitorLayout.h"
 #include "platform/Paths.h"
 #include "platform/ScreenSaverRequestSources.h"
 #include "platform/SessionBus.h"
@@ -93,6 +94,9 @@ int RunProgram(int argc, char* argv[])
     context.clock = &clock;
     context.prompts = &prompts;
     context.wallpaper = wallpaper.get();
+    const std::unique_ptr<MonitorLayoutSource> monitors =
+        CreateMonitorLayoutSource(QProcessEnvironment::systemEnvironment());
+    context.monitors = monitors.get();
     const std::unique_ptr<InputActivitySource> inputActivity = CreateInputActivitySource();
     context.inputActivity = inputActivity.get();
     // Qt chooses between a StatusNotifierItem host and an XEmbed tray once, when the tray icon is made: with

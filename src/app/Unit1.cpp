@@ -134,6 +134,9 @@ void TForm1::CreateControls()
     connect(Timer1, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { Timer1Timer(); }); });
     Timer2 = new QTimer(this);
     Timer2->setInterval(1000);
+    ScreenTimer = new QTimer(this);
+    ScreenTimer->setSingleShot(true);
+    connect(ScreenTimer, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { ScreenTimerTimer(); }); });
 
     CreateTrayMenu();
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
@@ -153,6 +156,7 @@ void TForm1::FormCreate()
     }
     LoadSettings();
     Timer1->start();
+    WatchScreens();
 }
 
 void TForm1::FormDestroy()

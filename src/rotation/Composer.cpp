@@ -1,14 +1,20 @@
-// Turning a list entry into the desktop wallpaper.
+// Turning a list entry into the desktop wallpaper, and applying it again when the monitors change.
 #include "app/Unit1.h"
 
+#include "ScreenCanvas.h"
 #include "WallpaperComposer.h"
+#include "listview/ImageListBox.h"
 #include "platform/BmpWriter.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/WallpaperInstaller.h"
 #include "viewer/Unit2.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <cmath>
 
 QString TForm1::WallpaperFileName() const
 {
@@ -24,6 +30,15 @@ QSize TForm1::ScreenSize()
     return screen->size() * screen->devicePixelRatio();
 }
 
+MonitorLayout TForm1::CurrentMonitorLayout() const
+{
+    if (m_context.monitors) {
+        if (MonitorLayout layout = m_context.monitors->Current(); layout.isValid())
+            return layout;
+    }
+    return MonitorLayout::singleMonitor(ScreenSize());
+}
+
 void TForm1::ApplyWallpaper(const QString& path)
 {
     // Only while the main window itself is being created.
@@ -33,21 +48,81 @@ void TForm1::ApplyWallpaper(const QString& path)
         m_form2->Diapo1->SetFilename(path);
         return;
     }
+    InstallWallpaper(path);
+}
+
+bool TForm1::InstallWallpaper(const QString& path)
+{
     // Every failure is silent: the wallpaper and its file stay as they were.
     if (!Paths::FileExists(path))
-        return;
+        return false;
+    const MonitorLayout layout = CurrentMonitorLayout();
     // A failed compose may leave the canvas half drawn; it is never written, and the next compose starts again
     // from black.
-    if (!WallpaperComposer::ComposeInto(path, ScreenSize(), m_wallpaperCanvas))
-        return;
+    if (!WallpaperComposer::ComposeInto(path, layout.primary().size(), m_wallpaperCanvas))
+        return false;
     const QString file = WallpaperFileName();
     WallpaperInstaller* installer = m_context.wallpaper;
-    const auto install = [&] { installer->InstallComposed(file, m_wallpaperCanvas); };
+    // An installer that shows the canvas itself gets the whole screen: with one monitor covering it, that is
+    // the file's canvas as it is.
+    const bool early = installer && installer->UsesCanvas();
+    const bool wholeScreen = layout.monitors.size() == 1 && layout.primary() == QRect(QPoint(0, 0), layout.screen);
+    if (early && !wholeScreen && !ScreenCanvas::ComposeInto(path, layout, m_wallpaperCanvas, m_screenCanvas))
+        return false;
+    if (wholeScreen)
+        m_screenCanvas = QImage();
+    const QImage& screen = wholeScreen ? m_wallpaperCanvas : m_screenCanvas;
+    const auto install = [&] { installer->InstallComposed(file, early ? screen : m_wallpaperCanvas); };
     // An installer that takes the pixels from memory does not wait for the file to reach the disk; one that reads
     // the file gets it once it is in place. A write that fails installs nothing.
-    const bool early = installer && installer->UsesCanvas();
     if (!BmpWriter::SaveToFile(m_wallpaperCanvas, file, early ? std::function<void()>(install) : nullptr))
-        return;
+        return false;
     if (installer && !early)
         install();
+    m_wallpaperPath = path;
+    return true;
+}
+
+void TForm1::WatchScreens()
+{
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &TForm1::ScreenChanged);
+        connect(screen, &QScreen::virtualGeometryChanged, this, &TForm1::ScreenChanged);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        ScreenChanged();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::ScreenChanged);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::ScreenChanged);
+}
+
+void TForm1::ScreenChanged()
+{
+    m_screenChangedAt = m_context.clock->Now();
+    ScreenTimer->start(ScreenSettleMs);
+}
+
+void TForm1::ScreenTimerTimer()
+{
+    if (!m_screenChangedAt)
+        return;
+    const double quietMs = (m_context.clock->Now() - *m_screenChangedAt) * DateTime::MsPerDay;
+    // A clock set back counts as settled: waiting for it would never end.
+    if (quietMs >= 0 && quietMs < ScreenSettleMs) {
+        ScreenTimer->start(std::max(1, int(std::ceil(ScreenSettleMs - quietMs))));
+        return;
+    }
+    m_screenChangedAt.reset();
+    if (m_form2)
+        m_form2->FollowPrimaryScreen();
+    // The picture the wallpaper shows: the one this run applied, else the list's current entry (what an earlier
+    // run left on the desktop).
+    QString path = m_wallpaperPath;
+    if (path.isEmpty() && FCurrentIndex >= 0 && FCurrentIndex < ListBox1->count())
+        path = ListBox1->item(FCurrentIndex)->text();
+    if (!path.isEmpty())
+        InstallWallpaper(path);
 }
