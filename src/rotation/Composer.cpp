@@ -109,10 +109,11 @@ void TForm1::ScreenTimerTimer()
 {
     if (!m_screenChangedAt)
         return;
-    const double quietMs = (m_context.clock->Now() - *m_screenChangedAt) * DateTime::MsPerDay;
+    // In whole milliseconds: the clock's days carry rounding errors far below one.
+    const long long quietMs = std::llround((m_context.clock->Now() - *m_screenChangedAt) * DateTime::MsPerDay);
     // A clock set back counts as settled: waiting for it would never end.
     if (quietMs >= 0 && quietMs < ScreenSettleMs) {
-        ScreenTimer->start(std::max(1, int(std::ceil(ScreenSettleMs - quietMs))));
+        ScreenTimer->start(int(ScreenSettleMs - quietMs));
         return;
     }
     m_screenChangedAt.reset();

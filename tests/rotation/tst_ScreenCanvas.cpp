@@ -6,8 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(MonitorLayout)
-
 // The whole screen's wallpaper: each monitor's own fit at its place, black where no monitor is.
 class tst_ScreenCanvas : public QObject
 {

@@ -2,6 +2,11 @@
 
 #include "platform/MonitorLayout.h"
 
+#include <QMetaType>
+
+// Layouts in data-driven tests.
+Q_DECLARE_METATYPE(MonitorLayout)
+
 // Monitors the test sets; an invalid layout until it does.
 class FakeMonitorLayoutSource : public MonitorLayoutSource
 {
