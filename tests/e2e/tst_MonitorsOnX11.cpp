@@ -182,6 +182,33 @@ private Q_SLOTS:
         qInfo("applied again %lld ms after the last change", ms);
     }
 
+    // The open viewer covers the primary monitor, and moves with it when another becomes primary or it is
+    // resized.
+    void viewerFollowsThePrimary()
+    {
+        E2eProgram program(m_x.environment());
+        program.install(QStringLiteral("Wall"));
+        const QString picture = program.path(QStringLiteral("photo.jpg"));
+        QVERIFY(writeFile(picture, patternJpeg(800, 500)));
+        QVERIFY(writeFile(program.path(QStringLiteral("Wall.ini")), "[FileList]\n1=" + picture.toUtf8() + "\n"));
+        setMonitors(program, {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
+        program.start(QStringLiteral("Wall"), {QStringLiteral("--slideshow")});
+        QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Visu$")).size(), 1, 15000);
+        const QString viewer = program.visibleWindows(QStringLiteral("^Visu$")).first();
+        const auto geometry = [&] {
+            return program.tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), viewer});
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(geometry().contains(QStringLiteral("Position: 0,0")) &&
+                                     geometry().contains(QStringLiteral("Geometry: 1920x1080")),
+                                 10000);
+
+        setMonitors(program, {QRect(1920, 100, 1280, 1024), QRect(0, 0, 1920, 1080)});
+        QTRY_VERIFY_WITH_TIMEOUT(geometry().contains(QStringLiteral("Position: 1920,100")) &&
+                                     geometry().contains(QStringLiteral("Geometry: 1280x1024")),
+                                 10000);
+        QCOMPARE(program.visibleWindows(QStringLiteral("^Visu$")), QStringList{viewer});
+    }
+
     void screenSizeChangeAppliesAgain()
     {
         E2eProgram program(m_x.environment());
