@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <future>
+#include <system_error>
 
 QString TForm1::WallpaperFileName() const
 {
@@ -57,20 +59,38 @@ bool TForm1::InstallWallpaper(const QString& path)
     if (!Paths::FileExists(path))
         return false;
     const MonitorLayout layout = CurrentMonitorLayout();
-    // A failed compose may leave the canvas half drawn; it is never written, and the next compose starts again
-    // from black.
-    if (!WallpaperComposer::ComposeInto(path, layout.primary().size(), m_wallpaperCanvas))
-        return false;
-    const QString file = WallpaperFileName();
+    const QSize primary = layout.primary().size();
     WallpaperInstaller* installer = m_context.wallpaper;
     // An installer that shows the canvas itself gets the whole screen: with one monitor covering it, that is
-    // the file's canvas as it is.
+    // the file's canvas as it is; otherwise the other monitors' sizes are composed on another thread meanwhile.
     const bool early = installer && installer->UsesCanvas();
     const bool wholeScreen = layout.monitors.size() == 1 && layout.primary() == QRect(QPoint(0, 0), layout.screen);
-    if (early && !wholeScreen && !ScreenCanvas::ComposeInto(path, layout, m_wallpaperCanvas, m_screenCanvas))
+    std::future<QList<QImage>> others;
+    if (early && !wholeScreen) {
+        try {
+            others = std::async(std::launch::async, &ScreenCanvas::ComposeEach, path,
+                                ScreenCanvas::SizesBesides(layout, primary));
+        } catch (const std::system_error&) {
+            // No thread to be had: the screen's canvas composes them one after the other.
+        }
+    }
+    // A failed compose may leave the canvas half drawn; it is never written, and the next compose starts again
+    // from black.
+    const bool composed = WallpaperComposer::ComposeInto(path, primary, m_wallpaperCanvas);
+    QList<QImage> ready = others.valid() ? others.get() : QList<QImage>();
+    if (!composed)
         return false;
+    if (early && !wholeScreen) {
+        ready.append(m_wallpaperCanvas);
+        const bool done = ScreenCanvas::ComposeInto(path, layout, ready, m_screenCanvas);
+        // The pictures go before the file's canvas is written to again.
+        ready.clear();
+        if (!done)
+            return false;
+    }
     if (wholeScreen)
         m_screenCanvas = QImage();
+    const QString file = WallpaperFileName();
     const QImage& screen = wholeScreen ? m_wallpaperCanvas : m_screenCanvas;
     const auto install = [&] { installer->InstallComposed(file, early ? screen : m_wallpaperCanvas); };
     // An installer that takes the pixels from memory does not wait for the file to reach the disk; one that reads

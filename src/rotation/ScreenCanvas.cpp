@@ -22,7 +22,31 @@ void place(const QImage& picture, QImage& canvas, QPoint at)
 
 } // namespace
 
-bool ScreenCanvas::ComposeInto(const QString& path, const MonitorLayout& layout, const QImage& composed, QImage& canvas)
+QList<QSize> ScreenCanvas::SizesBesides(const MonitorLayout& layout, QSize except)
+{
+    QList<QSize> sizes;
+    for (const Monitor& monitor : layout.monitors) {
+        const QSize size = monitor.geometry.size();
+        if (size != except && !sizes.contains(size))
+            sizes.append(size);
+    }
+    return sizes;
+}
+
+QList<QImage> ScreenCanvas::ComposeEach(const QString& path, const QList<QSize>& sizes)
+{
+    QList<QImage> pictures;
+    for (const QSize& size : sizes) {
+        QImage picture;
+        if (!WallpaperComposer::ComposeInto(path, size, picture))
+            return {};
+        pictures.append(picture);
+    }
+    return pictures;
+}
+
+bool ScreenCanvas::ComposeInto(const QString& path, const MonitorLayout& layout, const QList<QImage>& ready,
+                               QImage& canvas)
 {
     if (!layout.isValid())
         return false;
@@ -32,9 +56,8 @@ bool ScreenCanvas::ComposeInto(const QString& path, const MonitorLayout& layout,
             return false;
     }
     canvas.fill(Qt::black);
-    const QImage ready = composed.format() == QImage::Format_RGB32 ? composed : QImage();
-    // One size at a time: a picture composed for a size serves every monitor of that size, and only one such
-    // picture is held at once.
+    // One size at a time: a picture for a size serves every monitor of that size, and at most one picture
+    // composed here is held at once.
     QList<QSize> done;
     QImage scratch;
     for (const Monitor& monitor : layout.monitors) {
@@ -42,8 +65,12 @@ bool ScreenCanvas::ComposeInto(const QString& path, const MonitorLayout& layout,
         if (done.contains(size))
             continue;
         done.append(size);
-        const QImage* picture = &ready;
-        if (ready.size() != size) {
+        const QImage* picture = nullptr;
+        for (const QImage& candidate : ready) {
+            if (candidate.size() == size && candidate.format() == QImage::Format_RGB32)
+                picture = &candidate;
+        }
+        if (!picture) {
             if (!WallpaperComposer::ComposeInto(path, size, scratch))
                 return false;
             picture = &scratch;

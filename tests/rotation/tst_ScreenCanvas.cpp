@@ -64,7 +64,7 @@ private Q_SLOTS:
         const QString path = patternJpeg(picture.width(), picture.height());
         const QImage primary = WallpaperComposer::Compose(path, layout.primary().size());
         QImage canvas;
-        QVERIFY(ScreenCanvas::ComposeInto(path, layout, primary, canvas));
+        QVERIFY(ScreenCanvas::ComposeInto(path, layout, {primary}, canvas));
         QCOMPARE(canvas.size(), layout.screen);
         QCOMPARE(canvas.format(), QImage::Format_RGB32);
         for (const Monitor& monitor : layout.monitors) {
@@ -83,9 +83,28 @@ private Q_SLOTS:
         QImage ready(200, 100, QImage::Format_RGB32);
         ready.fill(qRgb(10, 200, 30));
         QImage canvas;
-        QVERIFY(ScreenCanvas::ComposeInto(path, layout, ready, canvas));
+        QVERIFY(ScreenCanvas::ComposeInto(path, layout, {ready}, canvas));
         QCOMPARE(canvas.copy(0, 0, 200, 100), ready);
         QCOMPARE(canvas.copy(300, 0, 300, 300), WallpaperComposer::Compose(path, QSize(300, 300)));
+    }
+
+    // The other sizes, once each, composed apart: what another thread prepares while the file's canvas is made.
+    void otherSizesComposedApart()
+    {
+        const QString path = patternJpeg(300, 200);
+        const MonitorLayout layout =
+            FakeMonitorLayoutSource::layout(QSize(900, 400), {QRect(0, 0, 200, 100), QRect(200, 0, 300, 300),
+                                                              QRect(500, 0, 200, 100), QRect(700, 0, 100, 200)});
+        const QList<QSize> sizes = ScreenCanvas::SizesBesides(layout, QSize(200, 100));
+        QCOMPARE(sizes, (QList<QSize>{QSize(300, 300), QSize(100, 200)}));
+        const QList<QImage> pictures = ScreenCanvas::ComposeEach(path, sizes);
+        QCOMPARE(pictures.size(), 2);
+        QCOMPARE(pictures[0], WallpaperComposer::Compose(path, QSize(300, 300)));
+        QCOMPARE(pictures[1], WallpaperComposer::Compose(path, QSize(100, 200)));
+        QImage canvas;
+        QVERIFY(ScreenCanvas::ComposeInto(path, layout, pictures, canvas));
+        for (const Monitor& monitor : layout.monitors)
+            QCOMPARE(canvas.copy(monitor.geometry), WallpaperComposer::Compose(path, monitor.geometry.size()));
     }
 
     // The canvas is drawn again from black: what an earlier, larger layout left does not stay.
@@ -96,7 +115,7 @@ private Q_SLOTS:
         canvas.fill(Qt::white);
         const uchar* block = canvas.constBits();
         const MonitorLayout layout = FakeMonitorLayoutSource::layout(QSize(400, 300), {QRect(100, 100, 150, 100)});
-        QVERIFY(ScreenCanvas::ComposeInto(path, layout, QImage(), canvas));
+        QVERIFY(ScreenCanvas::ComposeInto(path, layout, {}, canvas));
         QCOMPARE(canvas.constBits(), block);
         QVERIFY(gapsBlack(canvas, layout));
         QCOMPARE(canvas.copy(100, 100, 150, 100), WallpaperComposer::Compose(path, QSize(150, 100)));
@@ -122,7 +141,9 @@ private Q_SLOTS:
         else if (name == QLatin1String("text.jpg"))
             QVERIFY(JpegTestFiles::WriteFile(path, "not a picture"));
         QImage canvas;
-        QVERIFY(!ScreenCanvas::ComposeInto(path, layout, QImage(), canvas));
+        QVERIFY(!ScreenCanvas::ComposeInto(path, layout, {}, canvas));
+        if (layout.isValid())
+            QVERIFY(ScreenCanvas::ComposeEach(path, {QSize(200, 200), QSize(200, 100)}).isEmpty());
     }
 };
 
