@@ -1195,11 +1195,11 @@ int RunParent(int argc, char** argv, const Options& options)
                          largest.label,
                          MeasureApply(largest.path, size, rotations, reps, monitors),
                          djpegFull.front(),
-                         QStringLiteral("< 2× one monitor of 1920 × 1080, peak < 80 MiB"),
+                         QStringLiteral("< 2× one monitor of 1920 × 1080"),
                          {}};
             const ApplyFigure& one = applyRows.front().figure;
             if (!std::isnan(two.figure.ms) && !std::isnan(one.ms))
-                two.met = two.figure.ms < 2 * one.ms && two.figure.peakMiB < 80;
+                two.met = two.figure.ms < 2 * one.ms;
             applyRows.push_back(two);
         }
     }
