@@ -24,12 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QImage target(24, 16, QImage::Format_RGB32);
     target.fill(0xff808080);
     const QRect rect(-3, 2, 29, 17);
-    QVector<int> columns(rect.width());
-    QVector<int> rows(rect.height());
-    for (int i = 0; i < rect.width(); ++i)
-        columns[i] = NearestStretch::SourceIndex(i, rect.width(), pictureSize.width());
-    for (int j = 0; j < rect.height(); ++j)
-        rows[j] = NearestStretch::SourceIndex(j, rect.height(), pictureSize.height());
+    const QVector<int> columns = NearestStretch::SourceIndexes(rect.width(), pictureSize.width());
+    const QVector<int> rows = NearestStretch::SourceIndexes(rect.height(), pictureSize.height());
     QSize sampledSize;
     const JpegDecoder::Status status = JpegDecoder::DecodeSampled(bytes, target, rect, columns, rows, &sampledSize);
     if (status == JpegDecoder::Status::InvalidArguments)

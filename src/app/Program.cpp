@@ -130,7 +130,7 @@ int RunProgram(int argc, char* argv[])
         QObject::connect(screenChanges.get(), &ScreenChangeWatch::screenChanged, form1.get(), &TForm1::ScreenChanged);
     const std::unique_ptr<ScreenSaverRequestSource> screenSaver = CreateScreenSaverRequestSource();
     QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, form1.get(),
-                     &TForm1::ScreenSaverRequest);
+                     &TForm1::ShowViewer);
     screenSaver->start();
     // No copy ran to take the command: this one carries it out once it runs.
     if (command.hasCommand)

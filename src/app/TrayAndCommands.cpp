@@ -1,5 +1,6 @@
 // The tray icon, its menu, the tool bar and the small commands that show a window or hand over to another role.
 #include "Unit1.h"
+#include "core/RotationScheduler.h"
 
 #include "Artwork.h"
 #include "ErrorHandler.h"
@@ -150,12 +151,12 @@ void TForm1::PerformRequest(InstanceRequest request)
             WMRestoreApp();
             break;
         case InstanceRequest::Next:
-            NextImageNow();
+            m_rotation->showNextNow();
             break;
         // As the tray's toggle does; asked for the state it is in already, the rotation keeps its running period.
         case InstanceRequest::Start:
         case InstanceRequest::Stop:
-            if (FActive != (request == InstanceRequest::Start))
+            if (m_rotation->isActive() != (request == InstanceRequest::Start))
                 SetActive(request == InstanceRequest::Start);
             break;
         case InstanceRequest::SlideShow:

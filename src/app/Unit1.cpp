@@ -1,4 +1,6 @@
 #include "Unit1.h"
+#include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
 
 #include "ErrorHandler.h"
 #include "controls/ChronoBar.h"
@@ -129,17 +131,15 @@ void TForm1::CreateControls()
     CreateStatusPanels();
     setStatusBar(StatusBar1);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { Timer1Timer(); }); });
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(1000);
+    m_rotation = new RotationScheduler(*m_context.clock, *ListBox1->model(), this);
+    m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
     ScreenTimer = new QTimer(this);
     ScreenTimer->setSingleShot(true);
     connect(ScreenTimer, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { ScreenTimerTimer(); }); });
 
     CreateTrayMenu();
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    ConnectRotation();
+    connect(m_inactivityWatch, &InactivityWatch::idle, this, &TForm1::ShowViewer);
     APropos1 = new TAPropos(this);
 }
 
@@ -155,7 +155,7 @@ void TForm1::FormCreate()
             TrayIcon->show();
     }
     LoadSettings();
-    Timer1->start();
+    m_rotation->startTicking();
     WatchScreens();
 }
 
@@ -163,7 +163,7 @@ void TForm1::FormDestroy()
 {
     if (TrayIcon)
         TrayIcon->hide();
-    SetInactivity(false);
+    m_inactivityWatch->setEnabled(false);
     FreeThumbnails();
 }
 
@@ -184,13 +184,16 @@ void TForm1::SetBounds(int left, int top, int width, int height)
 void TForm1::RememberPlacement()
 {
     const Qt::WindowStates state = windowState();
-    SavedPlacement.WindowState = state.testFlag(Qt::WindowMinimized) ? 1 : state.testFlag(Qt::WindowMaximized) ? 2 : 0;
-    if (SavedPlacement.WindowState != 0)
+    SavedPlacement.state = state.testFlag(Qt::WindowMinimized)   ? WindowShowState::Minimized
+                           : state.testFlag(Qt::WindowMaximized) ? WindowShowState::Maximized
+                                                                 : WindowShowState::Normal;
+    // The bounds are the normal window's: a minimized or maximized window keeps the last ones.
+    if (SavedPlacement.state != WindowShowState::Normal)
         return;
-    SavedPlacement.Top = y();
-    SavedPlacement.Left = x();
-    SavedPlacement.Width = width();
-    SavedPlacement.Height = height();
+    SavedPlacement.top = y();
+    SavedPlacement.left = x();
+    SavedPlacement.width = width();
+    SavedPlacement.height = height();
 }
 
 void TForm1::moveEvent(QMoveEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppContext.h"
+#include "core/AppSettings.h"
 #include "platform/DateTime.h"
 #include "platform/InstanceRequest.h"
 #include "platform/MonitorLayout.h"
@@ -13,6 +14,8 @@
 #include <optional>
 
 class DoubleActivation;
+class InactivityWatch;
+class RotationScheduler;
 class QAction;
 class QLabel;
 class QMenu;
@@ -28,16 +31,6 @@ class TChronoBar;
 class TVignette;
 class TForm2;
 class TForm3;
-
-// The main window's last normal bounds and its last window state (0 normal, 1 minimized, 2 maximized).
-struct TSavedPlacement
-{
-    int Top = 200;
-    int Left = 200;
-    int Width = 300;
-    int Height = 200;
-    int WindowState = 0;
-};
 
 // The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It owns
 // the program's state; its methods are defined in the folder of their role (settings, rotation, viewer...).
@@ -72,18 +65,12 @@ public:
     // and nothing is asked. A failed save cannot be shown any more; it is told on standard error.
     void saveAtSessionEnd();
 
-    // Rotation state and countdown.
+    // The rotation: its state, period and countdown, and the entry it shows next.
+    RotationScheduler& rotation() const { return *m_rotation; }
     void SetActive(bool value);
-    void SpinEdit1Change();
     void SetRotationGlyph(int index);
     void SpeedButton7Click();
     void Activer1Click();
-    void Timer1Timer();
-    // The next entry of the list becomes the wallpaper. With passMissing, missing files are passed over at once
-    // (one pass over the list at most) instead of one period at a time.
-    void NextImage(bool passMissing = false);
-    // The next picture now, on request: a new period starts with it, as at the countdown's end.
-    void NextImageNow();
 
     // Tray icon and window commands.
     void SetTrayIcon(int index);
@@ -134,20 +121,11 @@ public:
     // List drawing: frees every entry's thumbnail, first to last (the entries stay).
     void FreeThumbnails();
 
-    // Inactivity watch and the desktop's screen-saver request (viewer/InactivityWatch.cpp).
-    void SetInactivityDelay(int seconds);
-    void SetInactivity(bool on);
-    void RestartInactivityTimer();
-    void Timer2Timer();
-    void ScreenSaverRequest();
+    // Opens the viewer after a while without input anywhere on the desktop.
+    InactivityWatch& inactivityWatch() const { return *m_inactivityWatch; }
 
     // Shared state, read and written by the roles of the window.
-    TSavedPlacement SavedPlacement;
-    bool FActive = false;
-    int FCurrentIndex = 0;
-    TDateTime FStartTime = 0;
-    bool FInactivity = false;
-    int FInactivityDelay = 60;
+    WindowPlacement SavedPlacement;
 
     QWidget* ToolBar1 = nullptr;
     TChronoBar* ChronoBar1 = nullptr;
@@ -157,8 +135,6 @@ public:
     TVignette* Vignette1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QList<QLabel*> StatusPanels;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
@@ -209,8 +185,9 @@ private:
     void SetBounds(int left, int top, int width, int height);
     void CreateToolBar();
     void CreateTrayMenu();
-    // Measures the running period; true when it has reached its length.
-    bool MeasurePeriod();
+    // The rotation's state, countdown and due pictures shown in the window.
+    void ConnectRotation();
+    void ShowRotationState(bool active);
 
     AppContext m_context;
     TForm2* m_form2 = nullptr;
@@ -225,6 +202,8 @@ private:
     // Whether the icon went to such a host; known from its first activation.
     std::optional<bool> m_traySingleActivations;
     QElapsedTimer m_activationClock;
+    InactivityWatch* m_inactivityWatch = nullptr;
+    RotationScheduler* m_rotation = nullptr;
     // Composes the picture for the monitors, writes the file and installs it; false when nothing changed.
     bool InstallWallpaper(const QString& path);
     // Follows Qt's screens: any change of theirs calls ScreenChanged().

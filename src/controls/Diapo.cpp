@@ -2,7 +2,6 @@
 
 #include "DiapoPicture.h"
 #include "ImageEffects.h"
-#include "platform/Bitmap.h"
 #include "platform/BmpReader.h"
 #include "platform/FileAccess.h"
 #include "platform/FitToArea.h"
@@ -29,15 +28,6 @@ constexpr int CaptionSlack = 10;
 bool IsIcon(const QString& path)
 {
     return Paths::ExtractFileExt(path).compare(QLatin1String(".ico"), Qt::CaseInsensitive) == 0;
-}
-
-// The source rows or columns that the nearest-neighbour stretch samples for each of count target pixels.
-QVector<int> SampledIndexes(int count, int sourceSize)
-{
-    QVector<int> indexes(count);
-    for (int i = 0; i < count; ++i)
-        indexes[i] = NearestStretch::SourceIndex(i, count, sourceSize);
-    return indexes;
 }
 
 // Makes buffer a Format_RGB32 image of size, keeping its memory when it already is one. False when a new
@@ -204,28 +194,24 @@ bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown, QIm
         *shown = Stretched(whole, InnerOf(FrameFor(*natural)).size(), reusable);
         return true;
     }
-    switch (ImageEffects::KindOf(path)) {
-    case ImageEffects::PictureKind::None:
+    const ImageEffects::PictureKind kind = ImageEffects::KindOf(path);
+    if (kind == ImageEffects::PictureKind::None)
         return false;
-    case ImageEffects::PictureKind::Bmp: {
-        Bitmap bitmap;
-        if (!BmpReader::LoadFromFile(path, bitmap))
-            return false;
-        // An empty bitmap loads but has no size of its own: the holder keeps its default size.
-        if (bitmap.IsEmpty())
-            return true;
-        *natural = QSize(bitmap.Width(), bitmap.Height());
-        *shown = Stretched(bitmap.Image(), InnerOf(FrameFor(*natural)).size(), reusable);
-        return true;
-    }
-    case ImageEffects::PictureKind::Jpeg:
-        break;
-    }
 
     // The fit needs only the header; the pixels are then sampled straight at the shown size.
     QSize size;
-    if (!JpegDecoder::ReadHeader(path, &size) || size.isEmpty())
+    if (kind == ImageEffects::PictureKind::Bmp) {
+        int width = 0;
+        int height = 0;
+        if (!BmpReader::ReadHeader(path, width, height))
+            return false;
+        // An empty bitmap loads but has no size of its own: the holder keeps its default size.
+        if (width <= 0 || height <= 0)
+            return true;
+        size = QSize(width, height);
+    } else if (!JpegDecoder::ReadHeader(path, &size) || size.isEmpty()) {
         return false;
+    }
     const QSize inner = InnerOf(FrameFor(size)).size();
     QImage target;
     QVector<int> columns;
@@ -239,15 +225,19 @@ bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown, QIm
         target = std::move(reusable);
         if (!ShapeBuffer(target, inner))
             return false;
-        columns = SampledIndexes(inner.width(), size.width());
-        rows = SampledIndexes(inner.height(), size.height());
+        columns = NearestStretch::SourceIndexes(inner.width(), size.width());
+        rows = NearestStretch::SourceIndexes(inner.height(), size.height());
     }
     if (target.isNull())
         return false;
     // The sampling writes every pixel of a picture-sized target; only the one-pixel probe needs a defined value.
     if (inner.isEmpty())
         target.fill(Qt::black);
-    if (JpegDecoder::DecodeSampled(path, target, target.rect(), columns, rows) != JpegDecoder::Status::Ok)
+    const bool sampled =
+        kind == ImageEffects::PictureKind::Bmp
+            ? BmpReader::DecodeSampled(path, target, target.rect(), columns, rows) == BmpReader::Status::Ok
+            : JpegDecoder::DecodeSampled(path, target, target.rect(), columns, rows) == JpegDecoder::Status::Ok;
+    if (!sampled)
         return false;
     *natural = size;
     if (!inner.isEmpty())

@@ -15,10 +15,10 @@ class DiapoPicture;
 // caption line with the file's path shortened to the line's width. The file is read again at every assignment
 // of Filename and at every layout change (resize, margin, caption, inset); Change follows every assignment.
 //
-// The picture is decoded straight at the size it is shown at: a JPEG is sampled row by row into the inner
-// picture's pixels, never held at full size. The pixels are those of a full decode stretched by
-// NearestStretch. What is kept between paints is only that already-stretched image, whose buffer the next
-// picture of the same shown size is drawn into.
+// The picture is decoded straight at the size it is shown at: a JPEG or a bitmap is sampled row by row into the
+// inner picture's pixels (only the rows the stretch needs are read from a bitmap), never held at full size. The pixels
+// are those of a full decode stretched by NearestStretch. What is kept between paints is only that already-stretched
+// image, whose buffer the next picture of the same shown size is drawn into.
 class TDiapo : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "Vignette.h"
 
 #include "ImageEffects.h"
+#include "platform/BmpReader.h"
 #include "platform/Frame3D.h"
 #include "platform/FreedMemory.h"
 #include "platform/JpegDecoder.h"
@@ -113,10 +114,28 @@ bool TVignette::CheckWhileHidden(const QString& fileName)
     // size and refuses what no decode would take, and the data is decoded when the control is shown, which then
     // ends as a load would have (see RestorePicture). A header that is refused goes through the full load, which
     // decides what is left over.
-    if (!m_releaseWhileHidden || isVisible() || ImageEffects::KindOf(fileName) != ImageEffects::PictureKind::Jpeg)
+    if (!m_releaseWhileHidden || isVisible())
         return false;
     QSize size;
-    if (JpegDecoder::CheckFull(fileName, &size) != JpegDecoder::Status::Ok || size.isEmpty())
+    // What the loader gives the picture.
+    ::PixelFormat format = ::PixelFormat::Bits24;
+    switch (ImageEffects::KindOf(fileName)) {
+    case ImageEffects::PictureKind::Jpeg:
+        if (JpegDecoder::CheckFull(fileName, &size) != JpegDecoder::Status::Ok)
+            return false;
+        break;
+    case ImageEffects::PictureKind::Bmp: {
+        int width = 0;
+        int height = 0;
+        if (!BmpReader::ReadHeader(fileName, width, height, format))
+            return false;
+        size = QSize(width, height);
+        break;
+    }
+    case ImageEffects::PictureKind::None:
+        return false;
+    }
+    if (size.isEmpty())
         return false;
     const bool held = !m_picture.Image().isNull();
     m_picture.Clear();
@@ -127,8 +146,7 @@ bool TVignette::CheckWhileHidden(const QString& fileName)
     m_unchecked = true;
     m_imageWidth = size.width();
     m_imageHeight = size.height();
-    // What the loader gives every JPEG.
-    m_pixelFormat = PixelFormatText(::PixelFormat::Bits24);
+    m_pixelFormat = PixelFormatText(format);
     return true;
 }
 

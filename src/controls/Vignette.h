@@ -15,7 +15,7 @@
 // a resize never reads the file again. Every paint is composed off-screen and copied to the screen in one piece.
 // Optionally (SetReleaseWhileHidden) the control frees that picture while it is hidden and reads the file again
 // when it is shown or painted, so a window resting hidden does not hold a full-size picture; a JPEG given while
-// hidden is not decoded at all until then.
+// hidden (or a bitmap) is not decoded at all until then.
 class TVignette : public QWidget
 {
     Q_OBJECT
@@ -92,8 +92,8 @@ private:
     bool LoadPicture(const QString& fileName);
     void UpdateViews();
     void RaiseChange();
-    // Hidden under the policy, a JPEG is not decoded: true when its header is accepted, with the views set from it
-    // and the picture released; false when the full load must decide.
+    // Hidden under the policy, a JPEG or bitmap is not decoded: true when its header is accepted, with the views set
+    // from it and the picture released; false when the full load must decide.
     bool CheckWhileHidden(const QString& fileName);
     // Frees the picture when the policy is on, the control hidden and the picture came from Filename.
     void ReleaseIfHidden();
@@ -104,8 +104,8 @@ private:
     // The picture was freed; reading Filename gives it back.
     bool m_released = false;
     bool m_releaseWhileHidden = false;
-    // Filename names a JPEG whose data has not been decoded yet, and the name before it (whose picture a failed
-    // decode is drawn over).
+    // Filename names a JPEG or bitmap whose data has not been decoded yet, and the name before it (whose picture a
+    // failed decode is drawn over).
     bool m_unchecked = false;
     QString m_beforeUnchecked;
     QString m_filename;

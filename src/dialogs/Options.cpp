@@ -2,6 +2,8 @@
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
 #include "controls/DateTimePicker.h"
+#include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
 #include "dialogs/Unit3.h"
 
 #include <QCheckBox>
@@ -19,16 +21,16 @@ void TForm1::Options1Click()
     TForm3* form = m_form3;
     if (!form)
         return;
-    form->DateTimePicker1->SetTime(TDateTime(ChronoBar1->Duration() * DaysPerMs));
-    form->DateTimePicker2->SetTime(TDateTime(FInactivityDelay * DaysPerSecond));
-    form->CheckBox2->setChecked(FInactivity);
+    form->DateTimePicker1->SetTime(TDateTime(m_rotation->periodMs() * DaysPerMs));
+    form->DateTimePicker2->SetTime(TDateTime(m_inactivityWatch->delaySeconds() * DaysPerSecond));
+    form->CheckBox2->setChecked(m_inactivityWatch->isEnabled());
     if (form->ShowModal() != 1)
         return;
     // The rotation delay comes back unrounded: the time of day in milliseconds, in extended precision.
     const long double t = form->DateTimePicker1->DateTime();
-    ChronoBar1->SetDuration(double((t - truncl(t)) * 24 * 60 * 60 * 1000));
+    m_rotation->setPeriodMs(double((t - truncl(t)) * 24 * 60 * 60 * 1000));
     // The inactivity delay is rounded to the nearest second, ties to even.
     const long double u = form->DateTimePicker2->DateTime();
-    SetInactivityDelay(int(std::nearbyint((u - truncl(u)) * 24 * 60 * 60)));
-    SetInactivity(form->CheckBox2->isChecked());
+    m_inactivityWatch->setDelaySeconds(int(std::nearbyint((u - truncl(u)) * 24 * 60 * 60)));
+    m_inactivityWatch->setEnabled(form->CheckBox2->isChecked());
 }

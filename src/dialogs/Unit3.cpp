@@ -3,6 +3,7 @@
 #include "app/ErrorHandler.h"
 #include "app/Unit1.h"
 #include "controls/DateTimePicker.h"
+#include "core/InactivityWatch.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -177,8 +178,8 @@ void TForm3::Button2Click()
 void TForm3::FormClose()
 {
     // The countdown starts again from its full length once the dialog is gone.
-    if (m_form1 && m_form1->FInactivity)
-        m_form1->RestartInactivityTimer();
+    if (m_form1)
+        m_form1->inactivityWatch().restartCountdown();
 }
 
 void TForm3::done(int result)

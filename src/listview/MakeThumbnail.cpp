@@ -1,6 +1,7 @@
 #include "MakeThumbnail.h"
 
 #include "controls/ImageEffects.h"
+#include "platform/BmpReader.h"
 #include "platform/Frame3D.h"
 #include "platform/JpegDecoder.h"
 #include "platform/NearestStretch.h"
@@ -12,10 +13,28 @@
 
 namespace {
 
-// The picture to shrink: a reduced JPEG decode, or the whole picture through the common loader.
+// The picture to shrink: a reduced JPEG decode, a bitmap already sampled at the thumbnail's size (only the rows
+// the stretch needs are read), or the whole picture through the common loader.
 bool LoadForThumbnail(const QString& fileName, int size, QImage& picture, QSize& pictureSize)
 {
-    if (ImageEffects::KindOf(fileName) == ImageEffects::PictureKind::Jpeg) {
+    const ImageEffects::PictureKind kind = ImageEffects::KindOf(fileName);
+    if (kind == ImageEffects::PictureKind::Bmp) {
+        int width = 0;
+        int height = 0;
+        if (!BmpReader::ReadHeader(fileName, width, height))
+            return false;
+        pictureSize = QSize(width, height);
+        const QSize fitted = ThumbnailSize(pictureSize, size);
+        if (fitted.isEmpty())
+            return true; // nothing to draw
+        picture = QImage(fitted, QImage::Format_RGB32);
+        if (picture.isNull())
+            return false;
+        return BmpReader::DecodeSampled(
+                   fileName, picture, picture.rect(), NearestStretch::SourceIndexes(fitted.width(), width),
+                   NearestStretch::SourceIndexes(fitted.height(), height)) == BmpReader::Status::Ok;
+    }
+    if (kind == ImageEffects::PictureKind::Jpeg) {
         QSize header;
         if (!JpegDecoder::ReadHeader(fileName, &header))
             return false;
@@ -98,6 +117,7 @@ void MakeThumbnail(const QString& fileName, Bitmap& thumbnail, int size)
     if (thumbnail.IsEmpty())
         return;
     QImage& image = thumbnail.Image();
+    // A sampled bitmap already has the fitted size: the stretch copies it pixel for pixel.
     NearestStretch::Draw(image, QRect(QPoint(0, 0), fitted), picture);
     Outline(image);
 }

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace {
+
+using BmpReader::Status;
 
 constexpr qint64 FileHeaderSize = 14;
 // Enough for the file header, the largest information header and its masks; the palette is not needed to
@@ -283,62 +286,96 @@ bool ParseHeader(const uchar* data, qint64 available, qint64 fileSize, Header& h
 }
 
 // The palette as a full 256-entry table: entries the file does not give stay black, so any index is safe.
-std::array<QRgb, 256> ReadPalette(const uchar* data, const Header& h)
+// paletteBytes holds the file's bytes from h.paletteOffset on.
+std::array<QRgb, 256> ReadPalette(const uchar* paletteBytes, const Header& h)
 {
     std::array<QRgb, 256> palette;
     palette.fill(qRgb(0, 0, 0));
-    const uchar* p = data + h.paletteOffset;
+    const uchar* p = paletteBytes;
     for (int i = 0; i < h.paletteEntries; ++i, p += h.paletteEntrySize)
         palette[i] = qRgb(p[2], p[1], p[0]);
     return palette;
 }
 
-void DecodeUncompressed(const uchar* data, const Header& h, QImage& image)
+qint64 PaletteBytes(const Header& h)
 {
-    const auto palette = ReadPalette(data, h);
-    std::array<Channel, 3> channels;
-    const bool plain32 = h.bitCount == 32 && h.format == PixelFormat::Bits32;
-    if (h.bitCount == 16 || (h.bitCount == 32 && !plain32))
-        for (int c = 0; c < 3; ++c)
-            channels[c].Set(h.masks[c]);
-    const int bits = h.bitCount;
-    const int perByte = bits < 8 ? 8 / bits : 1;
-    const uint indexMask = (1u << std::min(bits, 8)) - 1;
+    return qint64(h.paletteEntries) * h.paletteEntrySize;
+}
 
-    for (int row = 0; row < h.height; ++row) {
-        const uchar* src = data + h.dataOffset + h.stride * row;
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(h.topDown ? row : h.height - 1 - row));
-        switch (bits) {
+// Turns rows of uncompressed pixel data into 32-bit pixels, the same way for whole and sampled decodes.
+class RowConverter
+{
+public:
+    RowConverter(const Header& h, const std::array<QRgb, 256>& palette)
+        : m_palette(palette), m_bits(h.bitCount), m_perByte(h.bitCount < 8 ? 8 / h.bitCount : 1),
+          m_indexMask((1u << std::min(h.bitCount, 8)) - 1),
+          m_plain32(h.bitCount == 32 && h.format == PixelFormat::Bits32)
+    {
+        if (h.bitCount == 16 || (h.bitCount == 32 && !m_plain32))
+            for (int c = 0; c < 3; ++c)
+                m_channels[c].Set(h.masks[c]);
+    }
+
+    // out[i] := the pixel in column column(i) of the row at src, for i < count.
+    template <class Column> void Convert(const uchar* src, int count, Column column, QRgb* out) const
+    {
+        switch (m_bits) {
         case 1:
         case 4:
         case 8:
-            for (int x = 0; x < h.width; ++x) {
-                const int shift = 8 - bits * (x % perByte + 1);
-                dst[x] = palette[(src[x / perByte] >> shift) & indexMask];
+            for (int i = 0; i < count; ++i) {
+                const int x = column(i);
+                const int shift = 8 - m_bits * (x % m_perByte + 1);
+                out[i] = m_palette[(src[x / m_perByte] >> shift) & m_indexMask];
             }
             break;
         case 16:
-            for (int x = 0; x < h.width; ++x) {
-                const quint32 v = Le16(src + 2 * x);
-                dst[x] = qRgb(channels[0].Value(v), channels[1].Value(v), channels[2].Value(v));
-            }
+            for (int i = 0; i < count; ++i)
+                out[i] = FromMasks(Le16(src + 2 * qsizetype(column(i))));
             break;
         case 24:
-            for (int x = 0; x < h.width; ++x, src += 3)
-                dst[x] = qRgb(src[2], src[1], src[0]);
+            for (int i = 0; i < count; ++i) {
+                const uchar* p = src + 3 * qsizetype(column(i));
+                out[i] = qRgb(p[2], p[1], p[0]);
+            }
             break;
         default:
-            if (plain32) {
-                for (int x = 0; x < h.width; ++x, src += 4)
-                    dst[x] = qRgb(src[2], src[1], src[0]);
-            } else {
-                for (int x = 0; x < h.width; ++x) {
-                    const quint32 v = Le32(src + 4 * x);
-                    dst[x] = qRgb(channels[0].Value(v), channels[1].Value(v), channels[2].Value(v));
+            if (m_plain32) {
+                for (int i = 0; i < count; ++i) {
+                    const uchar* p = src + 4 * qsizetype(column(i));
+                    out[i] = qRgb(p[2], p[1], p[0]);
                 }
+            } else {
+                for (int i = 0; i < count; ++i)
+                    out[i] = FromMasks(Le32(src + 4 * qsizetype(column(i))));
             }
             break;
         }
+    }
+
+private:
+    QRgb FromMasks(quint32 v) const
+    {
+        return qRgb(m_channels[0].Value(v), m_channels[1].Value(v), m_channels[2].Value(v));
+    }
+
+    const std::array<QRgb, 256>& m_palette;
+    std::array<Channel, 3> m_channels;
+    int m_bits;
+    int m_perByte;
+    uint m_indexMask;
+    bool m_plain32;
+};
+
+void DecodeUncompressed(const uchar* data, const Header& h, QImage& image)
+{
+    const auto palette = ReadPalette(data + h.paletteOffset, h);
+    const RowConverter converter(h, palette);
+    for (int row = 0; row < h.height; ++row) {
+        const uchar* src = data + h.dataOffset + h.stride * row;
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(h.topDown ? row : h.height - 1 - row));
+        converter.Convert(
+            src, h.width, [](int x) { return x; }, dst);
     }
 }
 
@@ -346,7 +383,7 @@ void DecodeUncompressed(const uchar* data, const Header& h, QImage& image)
 // stops quietly where the stream ends.
 void DecodeRle(const uchar* data, qint64 size, const Header& h, QImage& image)
 {
-    const auto palette = ReadPalette(data, h);
+    const auto palette = ReadPalette(data + h.paletteOffset, h);
     const bool rle4 = h.encoding == Encoding::Rle4;
     image.fill(qRgb(0, 0, 0));
     qint64 pos = h.dataOffset;
@@ -403,6 +440,295 @@ bool Decode(const uchar* data, qint64 size, const Header& h, Bitmap& target)
     return true;
 }
 
+// Where a sampled decode reads its bytes: the file's bytes in memory, or an open file read a part at a time.
+class ByteSource
+{
+public:
+    explicit ByteSource(const QByteArray& data)
+        : m_data(reinterpret_cast<const uchar*>(data.constData())), m_size(data.size())
+    {}
+    explicit ByteSource(QFile& file) : m_file(&file), m_size(file.size()) {}
+
+    qint64 Size() const { return m_size; }
+
+    // The length bytes at offset: a pointer into the bytes in memory, or read from the file into buffer (whose
+    // memory is reused from one read to the next). Null when they cannot all be read.
+    const uchar* Read(qint64 offset, qint64 length, std::vector<uchar>& buffer) const
+    {
+        if (offset < 0 || length <= 0 || offset > m_size - length)
+            return nullptr;
+        if (m_data != nullptr)
+            return m_data + offset;
+        if (!m_file->seek(offset))
+            return nullptr;
+        buffer.resize(size_t(length));
+        if (m_file->read(reinterpret_cast<char*>(buffer.data()), length) != length)
+            return nullptr;
+        return buffer.data();
+    }
+
+private:
+    QFile* m_file = nullptr;
+    const uchar* m_data = nullptr;
+    qint64 m_size = 0;
+};
+
+// An RLE stream between two offsets of a source, read a chunk at a time.
+class ChunkedStream
+{
+public:
+    ChunkedStream(const ByteSource& source, qint64 begin, qint64 end) : m_source(source), m_pos(begin), m_end(end) {}
+
+    qint64 Position() const { return m_pos; }
+    qint64 End() const { return m_end; }
+    // Makes the next n bytes readable at Data(); n is at most RleChunkBytes and never goes past End(). False
+    // when they cannot be read.
+    bool Need(qint64 n)
+    {
+        if (m_chunk != nullptr && m_pos >= m_chunkStart && m_pos + n <= m_chunkEnd)
+            return true;
+        const qint64 length = std::min(BmpReader::RleChunkBytes, m_end - m_pos);
+        m_chunk = m_source.Read(m_pos, length, m_buffer);
+        m_chunkStart = m_pos;
+        m_chunkEnd = m_pos + length;
+        return m_chunk != nullptr && n <= length;
+    }
+    const uchar* Data() const { return m_chunk + (m_pos - m_chunkStart); }
+    void Advance(qint64 n) { m_pos += n; }
+
+private:
+    const ByteSource& m_source;
+    std::vector<uchar> m_buffer;
+    const uchar* m_chunk = nullptr;
+    qint64 m_chunkStart = 0;
+    qint64 m_chunkEnd = 0;
+    qint64 m_pos;
+    qint64 m_end;
+};
+
+// The part [first, last) of 0..count whose positions offset + index fall inside 0..limit.
+void VisibleRange(qint64 offset, qint64 count, qint64 limit, qint64& first, qint64& last)
+{
+    first = std::clamp<qint64>(-offset, 0, count);
+    last = std::clamp<qint64>(limit - offset, first, count);
+}
+
+// The arguments of a sampled decode and the part of them that lands inside the target.
+struct Sampling
+{
+    QImage& target;
+    const QRect& rect;
+    const QVector<int>& columns;
+    const QVector<int>& rows;
+    qint64 firstColumn = 0;
+    qint64 lastColumn = 0;
+    qint64 firstRow = 0;
+    qint64 lastRow = 0;
+
+    int VisibleColumns() const { return int(lastColumn - firstColumn); }
+    const int* VisibleSourceColumns() const { return columns.constData() + firstColumn; }
+    // The first visible pixel of target row rect.top() + j.
+    QRgb* Line(qint64 j) const
+    {
+        return reinterpret_cast<QRgb*>(target.scanLine(int(rect.top() + j))) + (rect.left() + firstColumn);
+    }
+};
+
+Status SampleUncompressed(const ByteSource& source, const Header& h, const std::array<QRgb, 256>& palette,
+                          const Sampling& s)
+{
+    const RowConverter converter(h, palette);
+    const int count = s.VisibleColumns();
+    const int* columns = s.VisibleSourceColumns();
+    const auto column = [columns](int i) { return columns[i]; };
+    const qint64 maxBandRows = std::max<qint64>(1, BmpReader::SampledBandBytes / h.stride);
+    std::vector<uchar> buffer;
+    const uchar* band = nullptr;
+    int bandFirst = 0; // the picture rows the band holds
+    int bandLast = -1;
+    qint64 bandFileRow = 0; // the band's first row in file order
+    int written = -1;
+    for (qint64 j = s.firstRow; j < s.lastRow; ++j) {
+        const int wanted = s.rows[j];
+        QRgb* line = s.Line(j);
+        if (wanted == written) {
+            // Same source row as the target row above (enlarging): copy what was written there.
+            std::memcpy(line, s.Line(j - 1), size_t(count) * sizeof(QRgb));
+            continue;
+        }
+        if (wanted < bandFirst || wanted > bandLast) {
+            // The band runs over the consecutive rows the next target rows sample, within the band size; rows
+            // nobody samples are seeked over.
+            int last = wanted;
+            for (qint64 k = j + 1; k < s.lastRow; ++k) {
+                const int next = s.rows[k];
+                if (next == last)
+                    continue;
+                if (next != last + 1 || next - wanted + 1 > maxBandRows)
+                    break;
+                last = next;
+            }
+            // A top-down file holds the rows in picture order, a bottom-up one in reverse, from its end back.
+            bandFileRow = h.topDown ? wanted : h.height - 1 - last;
+            band = source.Read(h.dataOffset + h.stride * bandFileRow, h.stride * (last - wanted + 1), buffer);
+            if (band == nullptr)
+                return Status::DataFailed;
+            bandFirst = wanted;
+            bandLast = last;
+        }
+        const qint64 fileRow = h.topDown ? wanted : h.height - 1 - wanted;
+        converter.Convert(band + h.stride * (fileRow - bandFileRow), count, column, line);
+        written = wanted;
+    }
+    return Status::Ok;
+}
+
+// The stream decoding of DecodeRle, holding one picture row: each finished row goes to the target rows that
+// sample it, and the decode stops once the topmost sampled row is written.
+Status SampleRle(const ByteSource& source, const Header& h, const std::array<QRgb, 256>& palette, const Sampling& s)
+{
+    const bool rle4 = h.encoding == Encoding::Rle4;
+    const QRgb black = qRgb(0, 0, 0);
+    const int count = s.VisibleColumns();
+    const int* columns = s.VisibleSourceColumns();
+    ChunkedStream in(source, h.dataOffset, std::min(source.Size(), h.BytesNeeded()));
+    std::vector<QRgb> row(size_t(h.width), black);
+
+    // Target rows are sorted by source row: they are written from the bottom up as the stream paints the rows.
+    qint64 next = s.lastRow - 1;
+    const auto wants = [&](int pictureRow) { return next >= s.firstRow && s.rows[next] == pictureRow; };
+    const auto writeRow = [&](int pictureRow, bool blank) {
+        for (; wants(pictureRow); --next) {
+            QRgb* line = s.Line(next);
+            if (blank) {
+                std::fill_n(line, count, black);
+            } else {
+                for (int i = 0; i < count; ++i)
+                    line[i] = row[size_t(columns[i])];
+            }
+        }
+    };
+
+    int x = 0;
+    int y = 0; // rows counted from the bottom
+    bool rowWanted = wants(h.height - 1);
+    // Ends row y and goes up to row `to`: the rows in between were never painted and are black.
+    const auto moveUp = [&](int to) {
+        writeRow(h.height - 1 - y, false);
+        if (rowWanted)
+            std::fill(row.begin(), row.end(), black);
+        for (int r = y + 1; r < std::min(to, h.height); ++r)
+            writeRow(h.height - 1 - r, true);
+        y = to;
+        rowWanted = y < h.height && wants(h.height - 1 - y);
+    };
+    const auto put = [&](uint index) {
+        if (x < h.width) {
+            if (rowWanted)
+                row[size_t(x)] = palette[index];
+            ++x;
+        }
+    };
+
+    while (in.Position() + 2 <= in.End() && y < h.height && next >= s.firstRow) {
+        if (!in.Need(2))
+            return Status::DataFailed;
+        const int runLength = in.Data()[0];
+        const int value = in.Data()[1];
+        in.Advance(2);
+        if (runLength > 0) {
+            for (int i = 0; i < runLength && x < h.width; ++i)
+                put(rle4 ? (i % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+        } else if (value == 0) { // end of line
+            moveUp(y + 1);
+            x = 0;
+        } else if (value == 1) { // end of bitmap
+            break;
+        } else if (value == 2) { // delta: move right and up
+            if (in.Position() + 2 > in.End())
+                break;
+            if (!in.Need(2))
+                return Status::DataFailed;
+            const int dx = in.Data()[0];
+            const int dy = in.Data()[1];
+            in.Advance(2);
+            x = std::min(x + dx, h.width);
+            if (dy > 0)
+                moveUp(y + dy);
+        } else { // absolute run of `value` pixels, padded to a whole word
+            const qint64 bytes = rle4 ? (value + 1) / 2 : value;
+            const qint64 present = std::min(bytes, in.End() - in.Position());
+            if (present > 0 && !in.Need(present))
+                return Status::DataFailed;
+            const uchar* data = in.Data();
+            for (int i = 0; i < value && x < h.width; ++i) {
+                const qint64 byte = rle4 ? i / 2 : i;
+                if (byte >= present)
+                    break;
+                const uint b = data[byte];
+                put(rle4 ? (i % 2 == 0 ? b >> 4 : b & 0x0F) : b);
+            }
+            in.Advance((bytes + 1) / 2 * 2);
+        }
+    }
+    // Where the stream stops, the row being painted ends and the rows above it stay black.
+    if (y < h.height)
+        moveUp(h.height);
+    return Status::Ok;
+}
+
+Status DecodeSampledFrom(const ByteSource& source, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                         const QVector<int>& sourceRows, QSize* size)
+{
+    const QImage::Format format = target.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return Status::InvalidArguments;
+    // Widths from the corners in 64 bits: QRect::width() can overflow for extreme rectangles.
+    const qint64 rectWidth = qint64(rect.right()) - rect.left() + 1;
+    const qint64 rectHeight = qint64(rect.bottom()) - rect.top() + 1;
+    if (rectWidth < 0 || rectHeight < 0 || sourceColumns.size() != rectWidth || sourceRows.size() != rectHeight)
+        return Status::InvalidArguments;
+    if (!std::is_sorted(sourceRows.cbegin(), sourceRows.cend()))
+        return Status::InvalidArguments;
+
+    // A zero-length file is a picture of 0 x 0 pixels, which only an empty rectangle samples.
+    Header h;
+    std::vector<uchar> headerBuffer;
+    if (source.Size() > 0) {
+        const qint64 prefixSize = std::min(source.Size(), HeaderPrefixSize);
+        const uchar* prefix = source.Read(0, prefixSize, headerBuffer);
+        if (prefix == nullptr || !ParseHeader(prefix, prefixSize, source.Size(), h))
+            return Status::HeaderFailed;
+    }
+    if (size != nullptr)
+        *size = QSize(h.width, h.height);
+    const auto outside = [](const QVector<int>& values, int limit) {
+        return std::any_of(values.cbegin(), values.cend(), [limit](int v) { return v < 0 || v >= limit; });
+    };
+    if (outside(sourceColumns, h.width) || outside(sourceRows, h.height))
+        return Status::InvalidArguments;
+
+    Sampling s{target, rect, sourceColumns, sourceRows};
+    VisibleRange(rect.left(), rectWidth, target.width(), s.firstColumn, s.lastColumn);
+    VisibleRange(rect.top(), rectHeight, target.height(), s.firstRow, s.lastRow);
+    if (s.firstColumn >= s.lastColumn || s.firstRow >= s.lastRow)
+        return Status::Ok; // nothing of the rectangle lies in the target
+
+    std::array<QRgb, 256> palette;
+    palette.fill(qRgb(0, 0, 0));
+    if (h.paletteEntries > 0) {
+        std::vector<uchar> paletteBuffer;
+        const uchar* bytes = source.Read(h.paletteOffset, PaletteBytes(h), paletteBuffer);
+        if (bytes == nullptr)
+            return Status::DataFailed;
+        palette = ReadPalette(bytes, h);
+    }
+    if (h.encoding == Encoding::Rle8 || h.encoding == Encoding::Rle4)
+        return SampleRle(source, h, palette, s);
+    return SampleUncompressed(source, h, palette, s);
+}
+
 } // namespace
 
 namespace BmpReader {
@@ -446,22 +772,47 @@ bool LoadFromFile(const QString& path, Bitmap& target)
 
 bool ReadHeader(const QString& path, int& width, int& height)
 {
+    PixelFormat format = PixelFormat::Device;
+    return ReadHeader(path, width, height, format);
+}
+
+bool ReadHeader(const QString& path, int& width, int& height, PixelFormat& format)
+{
     QFile file;
     if (!FileAccess::OpenRegular(path, file))
         return false;
-    const qint64 fileSize = file.size();
-    if (fileSize == 0) {
+    const ByteSource source(file);
+    if (source.Size() == 0) {
         width = 0;
         height = 0;
+        format = PixelFormat::Device;
         return true;
     }
-    const QByteArray prefix = file.read(std::min(fileSize, HeaderPrefixSize));
+    std::vector<uchar> buffer;
+    const qint64 prefixSize = std::min(source.Size(), HeaderPrefixSize);
+    const uchar* prefix = source.Read(0, prefixSize, buffer);
     Header h;
-    if (!ParseHeader(reinterpret_cast<const uchar*>(prefix.constData()), prefix.size(), fileSize, h))
+    if (prefix == nullptr || !ParseHeader(prefix, prefixSize, source.Size(), h))
         return false;
     width = h.width;
     height = h.height;
+    format = h.format;
     return true;
+}
+
+Status DecodeSampled(const QString& path, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                     const QVector<int>& sourceRows, QSize* size)
+{
+    QFile file;
+    if (!FileAccess::OpenRegular(path, file))
+        return Status::HeaderFailed;
+    return DecodeSampledFrom(ByteSource(file), target, rect, sourceColumns, sourceRows, size);
+}
+
+Status DecodeSampled(const QByteArray& data, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                     const QVector<int>& sourceRows, QSize* size)
+{
+    return DecodeSampledFrom(ByteSource(data), target, rect, sourceColumns, sourceRows, size);
 }
 
 } // namespace BmpReader

@@ -3,7 +3,11 @@
 #include "Bitmap.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QVector>
 
 // Reads Windows bitmap files: core (OS/2 1.x), OS/2 2.x (16 and 64 bytes), info, V2, V3, V4 and V5 headers;
 // 1, 4, 8, 16, 24 and 32 bits per pixel; palettes; uncompressed, bit fields, RLE8 and RLE4; bottom-up and
@@ -44,5 +48,37 @@ bool LoadFromData(const QByteArray& data, Bitmap& target);
 // Reads only the headers and reports the picture's size. True exactly when the headers pass the same checks
 // as LoadFromFile (a zero-length file gives true and 0 x 0); on false width and height are left as they were.
 bool ReadHeader(const QString& path, int& width, int& height);
+// The same, also giving the pixel format LoadFromFile would report (Device for a zero-length file).
+bool ReadHeader(const QString& path, int& width, int& height, PixelFormat& format);
+
+enum class Status
+{
+    Ok,               // sampled
+    HeaderFailed,     // the file cannot be opened or read, or its headers fail the checks of LoadFromFile
+    InvalidArguments, // the target, rectangle, columns and rows do not agree (target untouched)
+    DataFailed,       // the headers passed but the pixel data could not be read (the file shrank or failed)
+};
+
+// Rows of uncompressed pixel data are read in bands of at most this many bytes (a single wider row whole).
+inline constexpr qint64 SampledBandBytes = 1024 * 1024;
+// An RLE stream is read in chunks of this many bytes.
+inline constexpr qint64 RleChunkBytes = 64 * 1024;
+
+// Samples the picture straight into target without reading it whole: for every i < rect.width() and
+// j < rect.height(), target pixel (rect.x() + i, rect.y() + j) := picture pixel (sourceColumns[i],
+// sourceRows[j]), for the target pixels that lie inside target; other target pixels are not touched.
+// sourceColumns has rect.width() entries and sourceRows rect.height() entries, each within the picture;
+// sourceRows is non-decreasing. The pixels are exactly those of LoadFromFile followed by the same sampling, and
+// a file LoadFromFile refuses for its headers is refused (HeaderFailed) before anything is allocated.
+// Uncompressed data: only the sampled rows are read, in bands of at most SampledBandBytes (seeking over the
+// others). RLE data: the stream is decoded in chunks of RleChunkBytes, holding one picture row.
+// A zero-length file is a 0 x 0 picture: Ok with an empty rectangle, InvalidArguments otherwise.
+// target must be a 32-bit RGB image (Format_RGB32, ARGB32 or ARGB32_Premultiplied; pixels are written opaque).
+// DataFailed may leave the rows sampled before the failure written. *size receives the picture's size whenever
+// the headers passed (Ok, InvalidArguments after the headers, DataFailed).
+Status DecodeSampled(const QString& path, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                     const QVector<int>& sourceRows, QSize* size = nullptr);
+Status DecodeSampled(const QByteArray& data, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
+                     const QVector<int>& sourceRows, QSize* size = nullptr);
 
 } // namespace BmpReader

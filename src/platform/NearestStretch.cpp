@@ -14,6 +14,14 @@ int SourceIndex(int destIndex, int destSize, int sourceSize)
     return int(std::min<qint64>(index, sourceSize - 1));
 }
 
+QVector<int> SourceIndexes(int destCount, int sourceCount)
+{
+    QVector<int> indexes(std::max(destCount, 0));
+    for (int i = 0; i < indexes.size(); ++i)
+        indexes[i] = SourceIndex(i, destCount, sourceCount);
+    return indexes;
+}
+
 void Draw(QImage& target, const QRect& rect, const QImage& source)
 {
     if (rect.isEmpty() || source.isNull() || target.isNull())

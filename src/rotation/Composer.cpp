@@ -3,6 +3,7 @@
 
 #include "ScreenCanvas.h"
 #include "WallpaperComposer.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpWriter.h"
 #include "platform/Clock.h"
@@ -142,8 +143,9 @@ void TForm1::ScreenTimerTimer()
     // The picture the wallpaper shows: the one this run applied, else the list's current entry (what an earlier
     // run left on the desktop).
     QString path = m_wallpaperPath;
-    if (path.isEmpty() && FCurrentIndex >= 0 && FCurrentIndex < ListBox1->count())
-        path = ListBox1->item(FCurrentIndex)->text();
+    const int current = m_rotation->currentIndex();
+    if (path.isEmpty() && current >= 0 && current < ListBox1->count())
+        path = ListBox1->item(current)->text();
     if (!path.isEmpty())
         InstallWallpaper(path);
 }

@@ -1,5 +1,6 @@
 // Editing the picture list: adding, removing, reordering, previewing and applying entries.
 #include "app/Unit1.h"
+#include "core/RotationScheduler.h"
 
 #include "listview/ImageListBox.h"
 #include "platform/Clock.h"
@@ -108,7 +109,7 @@ void TForm1::ListBox1DblClick()
     const int row = ItemIndex();
     if (row < 0)
         return;
-    FCurrentIndex = row;
+    m_rotation->setCurrentIndex(row);
     ApplyWallpaper(ListBox1->item(row)->text());
-    FStartTime = m_context.clock->Now();
+    m_rotation->restartPeriod();
 }

@@ -14,14 +14,6 @@ namespace WallpaperComposer {
 
 namespace {
 
-QVector<int> sampledIndexes(int destSize, int sourceSize)
-{
-    QVector<int> indexes(destSize);
-    for (int i = 0; i < destSize; ++i)
-        indexes[i] = NearestStretch::SourceIndex(i, destSize, sourceSize);
-    return indexes;
-}
-
 // Makes canvas a Format_RGB32 image of the screen's size, black outside picture (which the caller then covers
 // whole), keeping its memory when it already has that size and format. False when a new canvas cannot be
 // allocated.
@@ -69,19 +61,23 @@ bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
         const QRect rect = PlacedRect(picture, screen);
         if (!blackBars(screen, rect, canvas))
             return false;
-        return JpegDecoder::DecodeSampled(path, canvas, rect, sampledIndexes(rect.width(), picture.width()),
-                                          sampledIndexes(rect.height(), picture.height())) == JpegDecoder::Status::Ok;
+        return JpegDecoder::DecodeSampled(
+                   path, canvas, rect, NearestStretch::SourceIndexes(rect.width(), picture.width()),
+                   NearestStretch::SourceIndexes(rect.height(), picture.height())) == JpegDecoder::Status::Ok;
     }
     case ImageEffects::PictureKind::Bmp: {
-        Bitmap bitmap;
+        int width = 0;
+        int height = 0;
         // A bitmap without pixels leaves the wallpaper as it was rather than turning it black.
-        if (!BmpReader::LoadFromFile(path, bitmap) || bitmap.IsEmpty())
+        if (!BmpReader::ReadHeader(path, width, height) || width <= 0 || height <= 0)
             return false;
-        const QRect rect = PlacedRect(bitmap.Image().size(), screen);
+        const QSize picture(width, height);
+        const QRect rect = PlacedRect(picture, screen);
         if (!blackBars(screen, rect, canvas))
             return false;
-        NearestStretch::Draw(canvas, rect, bitmap.Image());
-        return true;
+        // Only the rows the stretch samples are read, straight into the canvas.
+        return BmpReader::DecodeSampled(path, canvas, rect, NearestStretch::SourceIndexes(rect.width(), width),
+                                        NearestStretch::SourceIndexes(rect.height(), height)) == BmpReader::Status::Ok;
     }
     case ImageEffects::PictureKind::None:
         break;

@@ -7,7 +7,8 @@
 
 // Builds the wallpaper: a black picture as large as the screen with the picture file fitted into it,
 // proportions kept, centred, stretched by whole pixels. A JPEG is decoded row by row and only the rows and
-// columns the stretch samples are kept, so no full-size copy of a large photo is ever held.
+// columns the stretch samples are kept; a bitmap has only the rows the stretch samples read. So no full-size copy
+// of a large picture is ever held.
 namespace WallpaperComposer {
 
 // Where the fitted picture lands on a screen of the given size.

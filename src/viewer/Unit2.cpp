@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "app/Unit1.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/ScreenSaverInhibitor.h"
 
@@ -228,8 +229,8 @@ void TForm2::FormClose()
     ModalResult = 1;
     if (m_form1) {
         m_form1->ListBox1DblClick();
-        m_form1->ListBox1->setSelectionMode(m_form1->FActive ? QAbstractItemView::SingleSelection
-                                                             : QAbstractItemView::ExtendedSelection);
+        m_form1->ListBox1->setSelectionMode(m_form1->rotation().isActive() ? QAbstractItemView::SingleSelection
+                                                                           : QAbstractItemView::ExtendedSelection);
     }
     m_inhibitor->UnInhibit();
 }

@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
 #include "controls/Vignette.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "viewer/Unit2.h"
 
@@ -148,7 +149,7 @@ private Q_SLOTS:
         AppFixture app;
         TForm1 form(app.context());
         form.SetActive(activeBefore);
-        const TDateTime periodStart = form.FStartTime;
+        const TDateTime periodStart = form.rotation().periodStart();
         app.clock.advanceMs(5000);
 
         form.PerformRequest(request);
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(form.SpeedButton7->isChecked(), activeAfter);
         QCOMPARE(form.TrayImageIndex(), activeAfter ? 0 : 1);
         // A change starts a new period as the toggle does; a request for the state at hand keeps the running one.
-        QCOMPARE(form.FStartTime, activeBefore == activeAfter ? periodStart : app.clock.Now());
+        QCOMPARE(form.rotation().periodStart(), activeBefore == activeAfter ? periodStart : app.clock.Now());
         form.SaveSettings();
         QVERIFY2(app.readIni().contains(activeAfter ? "\nActif=1\n" : "\nActif=0\n"), app.readIni().constData());
         // The window stays where it was: in the tray.
@@ -191,19 +192,19 @@ private Q_SLOTS:
                 QVERIFY(JpegTestFiles::WriteFile(picture, JpegTestFiles::SyntheticJpeg(40, 30)));
             form.ListBox1->addItem(picture);
         }
-        form.FCurrentIndex = 0;
+        form.rotation().setCurrentIndex(0);
         form.SetActive(active);
         app.clock.advanceMs(5000);
 
         form.PerformRequest(InstanceRequest::Next);
         const int expected = missingNext ? 2 : 1;
-        QCOMPARE(form.FCurrentIndex, expected);
+        QCOMPARE(form.rotation().currentIndex(), expected);
         QCOMPARE(installer.installed(), QStringList{form.WallpaperFileName()});
         QVERIFY(QFile::exists(form.WallpaperFileName()));
         QCOMPARE(form.Vignette1->Filename(), pictures[expected]);
         QCOMPARE(form.ItemIndex(), expected);
         // A new period starts with the picture; the rotation keeps its state.
-        QCOMPARE(form.FStartTime, app.clock.Now());
+        QCOMPARE(form.rotation().periodStart(), app.clock.Now());
         QCOMPARE(form.SpeedButton7->isChecked(), active);
     }
 

@@ -3,6 +3,7 @@
 #include "app/ErrorHandler.h"
 #include "app/Unit1.h"
 #include "controls/Vignette.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpWriter.h"
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
         form.show();
         form.resize(requested);
         QCOMPARE(form.size(), expected);
-        QCOMPARE(QSize(form.SavedPlacement.Width, form.SavedPlacement.Height), expected);
+        QCOMPARE(QSize(form.SavedPlacement.width, form.SavedPlacement.height), expected);
     }
 
     void placementFollowsTheWindow()
@@ -129,17 +130,17 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.setGeometry(40, 50, 400, 300);
-        QTRY_COMPARE(form.SavedPlacement.Width, 400);
-        QCOMPARE(form.SavedPlacement.Height, 300);
+        QTRY_COMPARE(form.SavedPlacement.width, 400);
+        QCOMPARE(form.SavedPlacement.height, 300);
         form.showMaximized();
-        QTRY_COMPARE(form.SavedPlacement.WindowState, 2);
+        QTRY_COMPARE(form.SavedPlacement.state, WindowShowState::Maximized);
         // Maximized bounds are not recorded: the last normal ones stay.
-        QCOMPARE(form.SavedPlacement.Width, 400);
-        QCOMPARE(form.SavedPlacement.Height, 300);
+        QCOMPARE(form.SavedPlacement.width, 400);
+        QCOMPARE(form.SavedPlacement.height, 300);
         form.showMinimized();
-        QTRY_COMPARE(form.SavedPlacement.WindowState, 1);
+        QTRY_COMPARE(form.SavedPlacement.state, WindowShowState::Minimized);
         form.showNormal();
-        QTRY_COMPARE(form.SavedPlacement.WindowState, 0);
+        QTRY_COMPARE(form.SavedPlacement.state, WindowShowState::Normal);
     }
 
     void restoreRequest()
@@ -195,7 +196,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         form.show();
         // What changed since the start, as the tray changes it.
-        form.FCurrentIndex = 3;
+        form.rotation().setCurrentIndex(3);
         form.SetActive(true);
         form.saveAtSessionEnd();
         const QByteArray ini = app.readIni();
@@ -257,8 +258,8 @@ private Q_SLOTS:
         form.ListBox1->addItem(jpeg);
 
         // A rotation step.
-        form.FCurrentIndex = 0;
-        form.NextImage();
+        form.rotation().setCurrentIndex(0);
+        form.rotation().showNextNow();
         QCOMPARE(form.Vignette1->Filename(), jpeg);
         QVERIFY(form.Vignette1->Picture().Image().isNull());
         QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("400x300x16M"));

@@ -7,6 +7,8 @@
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
 #include "controls/Vignette.h"
+#include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/AppError.h"
 #include "platform/LosslessUtf8.h"
@@ -57,21 +59,21 @@ private Q_SLOTS:
     {
         AppFixture app;
         TForm1 form(app.context());
-        QCOMPARE(form.SavedPlacement.Top, 200);
-        QCOMPARE(form.SavedPlacement.Left, 200);
-        QCOMPARE(form.SavedPlacement.Width, 300);
-        QCOMPARE(form.SavedPlacement.Height, 200);
-        QCOMPARE(form.SavedPlacement.WindowState, 0);
+        QCOMPARE(form.SavedPlacement.top, 200);
+        QCOMPARE(form.SavedPlacement.left, 200);
+        QCOMPARE(form.SavedPlacement.width, 300);
+        QCOMPARE(form.SavedPlacement.height, 200);
+        QCOMPARE(form.SavedPlacement.state, WindowShowState::Normal);
         QCOMPARE(form.geometry(), QRect(200, 200, 300, 200));
         QCOMPARE(form.PanelWidth(), 150);
         QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
         QVERIFY(form.ChronoBar1->DecCount());
-        QCOMPARE(form.FInactivityDelay, 60);
-        QVERIFY(!form.FInactivity);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
+        QVERIFY(!form.inactivityWatch().isEnabled());
         QCOMPARE(form.ListBox1->count(), 0);
         QCOMPARE(form.ListBox1->currentRow(), -1);
-        QVERIFY(!form.FActive);
-        QCOMPARE(form.FCurrentIndex, 0);
+        QVERIFY(!form.rotation().isActive());
+        QCOMPARE(form.rotation().currentIndex(), 0);
         QVERIFY(!form.isVisible());
         // Loading never writes: the file appears at the first close request only.
         QVERIFY(!QFile::exists(app.iniPath()));
@@ -117,9 +119,9 @@ private Q_SLOTS:
         TForm1 form(app.context());
         QCOMPARE(form.geometry(), geometry);
         QCOMPARE(form.ChronoBar1->Duration(), duration);
-        QCOMPARE(form.FActive, active);
-        QCOMPARE(form.FInactivityDelay, delay);
-        QCOMPARE(form.FInactivity, inactivity);
+        QCOMPARE(form.rotation().isActive(), active);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), delay);
+        QCOMPARE(form.inactivityWatch().isEnabled(), inactivity);
     }
 
     void sectionIsNamedAfterTheExecutable()
@@ -146,7 +148,7 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n" + fileList(5));
         TForm1 form(app.context());
-        QCOMPARE(form.FCurrentIndex, index);
+        QCOMPARE(form.rotation().currentIndex(), index);
         QCOMPARE(form.ListBox1->currentRow(), selected);
         QCOMPARE(selectedRows(form), QList<int>{selected});
     }
@@ -208,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         AppFixture app;
         TForm1 form(app.context());
-        form.ChronoBar1->SetDuration(duration);
+        form.rotation().setPeriodMs(duration);
         form.SaveSettings();
         QVERIFY2(app.readIni().contains(line), app.readIni().constData());
     }
@@ -231,7 +233,7 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n");
         TForm1 form(app.context());
-        QCOMPARE(form.SavedPlacement.WindowState, 2);
+        QCOMPARE(form.SavedPlacement.state, WindowShowState::Maximized);
         QVERIFY(form.windowState().testFlag(Qt::WindowMaximized));
         form.SaveSettings();
         QVERIFY(app.readIni().startsWith("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n"));

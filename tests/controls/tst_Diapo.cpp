@@ -1,6 +1,7 @@
 // Mouse events go through the window, so that they reach the child under the pointer as real ones do.
 #define QTEST_QPA_MOUSE_HANDLING
 
+#include "BmpTestFiles.h"
 #include "FifoTrap.h"
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
@@ -8,6 +9,7 @@
 #include "PixelBlock.h"
 #include "controls/Diapo.h"
 #include "controls/DiapoPicture.h"
+#include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/JpegDecoder.h"
 #include "platform/NearestStretch.h"
@@ -380,6 +382,54 @@ private Q_SLOTS:
         const QRect frame = diapo.FrameRect();
         QCOMPARE(painted.pixel(frame.topLeft()), background);
         QCOMPARE(painted.pixel(frame.bottomRight()), background);
+    }
+
+    // A bitmap is sampled straight at the shown size, to exactly its whole decode stretched.
+    void bitmapSampledEqualsWholeDecode_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("panel");
+        using P = BmpTestFiles::Patterned;
+        QTest::newRow("24-bit bottom-up, reduced") << int(P::BottomUp24) << QSize(640, 400) << QSize(301, 217);
+        QTest::newRow("8-bit top-down, enlarged") << int(P::TopDown8) << QSize(48, 36) << QSize(333, 250);
+        QTest::newRow("RLE8, odd sizes") << int(P::Rle8) << QSize(257, 129) << QSize(199, 311);
+    }
+    void bitmapSampledEqualsWholeDecode()
+    {
+        QFETCH(int, kind);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, panel);
+        const QString path =
+            write(QStringLiteral("sampled.bmp"),
+                  BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
+
+        TDiapo diapo;
+        showPanel(diapo);
+        diapo.resize(panel);
+        diapo.SetFilename(path);
+        QCOMPARE(diapo.Filename(), path);
+        QCOMPARE(QSize(diapo.ImageWidth(), diapo.ImageHeight()), picture);
+        const QSize inner = diapo.InnerPicture()->size();
+        QVERIFY(!inner.isEmpty());
+        Bitmap whole;
+        QVERIFY(BmpReader::LoadFromFile(path, whole));
+        QImage reference(inner, QImage::Format_RGB32);
+        NearestStretch::Draw(reference, reference.rect(), whole.Image());
+        QCOMPARE(diapo.ShownPicture(), reference);
+    }
+
+    // A bitmap too narrow to show: nothing is shown, the file still counts with its size.
+    void bitmapSmallerThanItsFrameBorder()
+    {
+        const QString path =
+            write(QStringLiteral("needle.bmp"), BmpTestFiles::PatternedFile(BmpTestFiles::Patterned::Rle8, 1, 400));
+        TDiapo panel;
+        panel.SetFilename(path);
+        QCOMPARE(panel.Filename(), path);
+        QCOMPARE(panel.ImageWidth(), 1);
+        QCOMPARE(panel.ImageHeight(), 400);
+        QVERIFY(panel.ShownPicture().isNull());
     }
 
     // Stepping through pictures, as the viewer does: a picture of the same shown size is drawn into the previous

@@ -1,8 +1,11 @@
+#include "BmpTestFiles.h"
+#include "BytesRead.h"
 #include "FifoTrap.h"
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "controls/Vignette.h"
+#include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/JpegDecoder.h"
 
@@ -703,6 +706,54 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), keptChanges.count() + decidedWhenShown);
         QCOMPARE(v.Filename(), kept.Filename());
         QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), QSize(kept.ImageWidth(), kept.ImageHeight()));
+        QCOMPARE(v.PixelFormat(), kept.PixelFormat());
+        QCOMPARE(v.Picture().Image(), kept.Picture().Image());
+        QCOMPARE(v.Render(), kept.Render());
+    }
+
+    // A bitmap given to a hidden control is checked by its headers alone: the views come from them, the pixels are
+    // not read, and once shown the control is the same as one that loaded the file while shown.
+    void hiddenBitmapIsCheckedByItsHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("headerAccepted");
+        QTest::newRow("32 bits, large") << QByteArray() << true; // the landscape picture
+        QTest::newRow("1 bit") << TinyBmp(1) << true;
+        QTest::newRow("16 bits 5-6-5") << TinyBmp(16, {0xF800, 0x07E0, 0x001F}) << true;
+        QTest::newRow("RLE8") << BmpTestFiles::PatternedFile(BmpTestFiles::Patterned::Rle8, 300, 200) << true;
+        QTest::newRow("not a bitmap") << QByteArray("BM not a picture at all") << false;
+        QTest::newRow("rows missing") << TinyBmp(24).left(60) << false;
+    }
+    void hiddenBitmapIsCheckedByItsHeaders()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, headerAccepted);
+        const QString path = content.isEmpty() ? m_landscape : write(QStringLiteral("checked.bmp"), content);
+        TVignette kept;
+        paneSize(kept);
+        kept.SetFilename(m_portrait);
+        kept.SetFilename(path);
+
+        TVignette v;
+        paneSize(v);
+        v.SetReleaseWhileHidden(true);
+        v.SetFilename(m_portrait);
+        const std::optional<qint64> before = BytesRead();
+        v.SetFilename(path);
+        const std::optional<qint64> after = BytesRead();
+        if (headerAccepted) {
+            QCOMPARE(v.Filename(), path);
+            QVERIFY(v.Picture().Image().isNull());
+            // The headers only: far less than the landscape picture's 3 MiB of pixels.
+            if (before && after && content.isEmpty())
+                QCOMPARE_LT(*after - *before, 64 * 1024);
+        }
+        QCOMPARE(v.Filename(), kept.Filename());
+        QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), QSize(kept.ImageWidth(), kept.ImageHeight()));
+        QCOMPARE(v.PixelFormat(), kept.PixelFormat());
+
+        v.show();
+        QCOMPARE(v.Filename(), kept.Filename());
         QCOMPARE(v.PixelFormat(), kept.PixelFormat());
         QCOMPARE(v.Picture().Image(), kept.Picture().Image());
         QCOMPARE(v.Render(), kept.Render());

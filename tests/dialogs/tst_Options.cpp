@@ -4,6 +4,8 @@
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
 #include "controls/DateTimePicker.h"
+#include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
 #include "dialogs/Unit3.h"
 
 #include <QCheckBox>
@@ -166,9 +168,9 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(duration);
-        form.FInactivityDelay = delay;
-        form.FInactivity = watch;
+        form.rotation().setPeriodMs(duration);
+        form.inactivityWatch().setDelaySeconds(delay);
+        form.inactivityWatch().setEnabled(watch);
         const Seen seen = RunOptions(form, dialog, [&] { dialog.Button2Click(); });
         QVERIFY(seen.active);
         QCOMPARE(seen.picture1, picture1);
@@ -182,13 +184,13 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
-        form.FInactivityDelay = 61;
-        form.FInactivity = true;
+        form.rotation().setPeriodMs(60000);
+        form.inactivityWatch().setDelaySeconds(61);
+        form.inactivityWatch().setEnabled(true);
         RunOptions(form, dialog, [&] { dialog.Button1Click(); });
         QCOMPARE(dialog.ModalResult(), 1);
-        QCOMPARE(form.FInactivityDelay, 61);
-        QVERIFY(form.FInactivity);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), 61);
+        QVERIFY(form.inactivityWatch().isEnabled());
         // The picker's time of day in milliseconds, unrounded: the date held with it costs a few bits.
         const double duration = form.ChronoBar1->Duration();
         QVERIFY2(qAbs(duration - 60000) < 1e-3, qPrintable(QString::number(duration, 'f', 10)));
@@ -201,7 +203,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(25 * 3600000.0);
+        form.rotation().setPeriodMs(25 * 3600000.0);
         RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
         QCOMPARE(dialog.ModalResult(), 1);
         QVERIFY(qAbs(form.ChronoBar1->Duration() - 3600000) < 1e-3);
@@ -213,9 +215,9 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
-        form.FInactivityDelay = 60;
-        form.FInactivity = false;
+        form.rotation().setPeriodMs(60000);
+        form.inactivityWatch().setDelaySeconds(60);
+        form.inactivityWatch().setEnabled(false);
         RunOptions(form, dialog, [&] {
             // Typed over the hours, minutes and seconds of each editor.
             dialog.DateTimePicker1->setFocus();
@@ -230,8 +232,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.ModalResult(), 1);
         QVERIFY2(qAbs(form.ChronoBar1->Duration() - 150000) < 1e-3,
                  qPrintable(QString::number(form.ChronoBar1->Duration(), 'f', 6)));
-        QCOMPARE(form.FInactivityDelay, 3600);
-        QVERIFY(form.FInactivity);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), 3600);
+        QVERIFY(form.inactivityWatch().isEnabled());
     }
 
     void cancelChangesNothing_data()
@@ -252,9 +254,9 @@ private Q_SLOTS:
         TForm1 form(context);
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
-        form.SetInactivityDelay(60);
-        form.SetInactivity(true);
+        form.rotation().setPeriodMs(60000);
+        form.inactivityWatch().setDelaySeconds(60);
+        form.inactivityWatch().setEnabled(true);
         QVERIFY(source.isActive());
         RunOptions(form, dialog, [&] {
             dialog.DateTimePicker1->setTime(QTime(0, 5, 0));
@@ -270,12 +272,13 @@ private Q_SLOTS:
         });
         QCOMPARE(dialog.ModalResult(), 2);
         QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
-        QCOMPARE(form.FInactivityDelay, 60);
-        QVERIFY(form.FInactivity);
+        QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
+        QVERIFY(form.inactivityWatch().isEnabled());
         QVERIFY(!QFile::exists(entryPath()));
         // The watch's countdown starts again from its full length.
-        QVERIFY(form.Timer2->isActive());
-        QCOMPARE(form.Timer2->interval(), 60000);
+        const auto* countdown = form.inactivityWatch().findChild<QTimer*>(QStringLiteral("inactivityCountdown"));
+        QVERIFY(countdown && countdown->isActive());
+        QCOMPARE(countdown->interval(), 60000);
     }
 
     void laterActivationCancels()
@@ -284,8 +287,8 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
-        form.FInactivity = false;
+        form.rotation().setPeriodMs(60000);
+        form.inactivityWatch().setEnabled(false);
         QWidget other;
         other.setWindowTitle(QStringLiteral("viewer"));
         bool stillOpenWhileAway = false;
@@ -356,7 +359,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
+        form.rotation().setPeriodMs(60000);
         writeFile(entryPath(), "not a desktop entry\n");
         const Seen seen = RunOptions(form, dialog, [&] {
             dialog.DateTimePicker1->setTime(QTime(0, 2, 0));
@@ -382,7 +385,7 @@ private Q_SLOTS:
         TForm1 form(app.context());
         TForm3 dialog(&form);
         form.AttachForms(nullptr, &dialog);
-        form.ChronoBar1->SetDuration(60000);
+        form.rotation().setPeriodMs(60000);
         bool openAfterOk = false;
         RunOptions(form, dialog, [&] {
             dialog.DateTimePicker1->setTime(QTime(0, 2, 0));

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "BmpTestFiles.h"
 #include "FifoTrap.h"
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
@@ -8,8 +9,10 @@
 #include "listview/ImageListDelegate.h"
 #include "listview/ImageListItem.h"
 #include "listview/MakeThumbnail.h"
+#include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/MinimizeName.h"
+#include "platform/NearestStretch.h"
 #include "platform/TColor.h"
 
 #include <QDir>
@@ -242,6 +245,43 @@ private Q_SLOTS:
         QVERIFY(Near(Rgb(image, w - 1 - w / 4, h / 2), ColourB, tolerance));
         QVERIFY(Near(Rgb(image, 1, 1), ColourA, tolerance));
         QVERIFY(Near(Rgb(image, w - 2, h - 2), ColourB, tolerance));
+    }
+
+    // A bitmap's thumbnail is sampled straight at its size: inside the outline, exactly the whole decode
+    // stretched.
+    void bitmapThumbnailEqualsWholeDecode_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("expected");
+        using P = BmpTestFiles::Patterned;
+        QTest::newRow("24-bit bottom-up, large") << int(P::BottomUp24) << QSize(1200, 800) << QSize(56, 37);
+        QTest::newRow("8-bit top-down, portrait") << int(P::TopDown8) << QSize(90, 301) << QSize(16, 56);
+        QTest::newRow("RLE8, enlarged") << int(P::Rle8) << QSize(20, 11) << QSize(56, 30);
+    }
+    void bitmapThumbnailEqualsWholeDecode()
+    {
+        QFETCH(int, kind);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, expected);
+        const QString path =
+            WriteBytes(QStringLiteral("patterned.bmp"),
+                       BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
+        Bitmap thumbnail;
+        QVERIFY(thumbnail.SetSize(56, 56));
+        MakeThumbnail(path, thumbnail, 56);
+        QCOMPARE(QSize(thumbnail.Width(), thumbnail.Height()), expected);
+
+        Bitmap whole;
+        QVERIFY(BmpReader::LoadFromFile(path, whole));
+        QImage reference(expected, QImage::Format_RGB32);
+        NearestStretch::Draw(reference, reference.rect(), whole.Image());
+        const QImage& image = thumbnail.Image();
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const bool outline = x == 0 || y == 0 || x == expected.width() - 1 || y == expected.height() - 1;
+                QCOMPARE(Rgb(image, x, y), outline ? 0u : Rgb(reference, x, y));
+            }
     }
 
     void brokenFileIsMarked_data()

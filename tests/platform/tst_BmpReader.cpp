@@ -1,8 +1,11 @@
 #include "platform/BmpReader.h"
 
+#include "BytesRead.h"
+
 #include "BmpTestFiles.h"
 #include "PeakMemory.h"
 #include "TestPaths.h"
+#include "platform/NearestStretch.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +117,87 @@ int MaxChannelDifference(const QImage& a, const QImage& b)
     return most;
 }
 
+// One way of sampling a picture of a given size: a target, the rectangle it is sampled into and the source
+// columns and rows.
+struct SampledLayout
+{
+    QSize target;
+    QRect rect;
+    QVector<int> columns;
+    QVector<int> rows;
+};
+
+// Layouts covering the cases that matter: the same size, shrinking, enlarging, one pixel, a rectangle cut by the
+// target's edges, and columns in any order with repeated and skipped rows.
+QList<std::pair<const char*, SampledLayout>> Layouts(QSize picture)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    const auto stretched = [](QSize target, QRect rect, QSize source) {
+        return SampledLayout{target, rect, NearestStretch::SourceIndexes(rect.width(), source.width()),
+                             NearestStretch::SourceIndexes(rect.height(), source.height())};
+    };
+    QList<std::pair<const char*, SampledLayout>> layouts;
+    layouts.append({"same size", stretched(picture, QRect(QPoint(0, 0), picture), picture)});
+    const QSize third(std::max(1, w / 3), std::max(1, h / 3));
+    layouts.append({"shrunk", stretched(third, QRect(QPoint(0, 0), third), picture)});
+    const QSize twice(2 * w + 1, 2 * h + 1);
+    layouts.append({"enlarged", stretched(twice, QRect(QPoint(0, 0), twice), picture)});
+    layouts.append({"one pixel", stretched(QSize(1, 1), QRect(0, 0, 1, 1), picture)});
+    layouts.append({"cut by the target", stretched(QSize(23, 17), QRect(-5, -4, w / 2 + 30, h / 2 + 25), picture)});
+    QVector<int> columns{w - 1, 0, w / 2, w / 2, 1 % w};
+    QVector<int> rows{0, 0, h / 3, h - 1, h - 1};
+    layouts.append({"scattered", SampledLayout{QSize(7, 6), QRect(1, 1, 5, 5), columns, rows}});
+    return layouts;
+}
+
+// The sampling done by hand on a whole picture: the reference a sampled decode must match exactly.
+QImage SampledReference(const QImage& picture, QImage target, const SampledLayout& layout)
+{
+    for (int j = 0; j < layout.rows.size(); ++j)
+        for (int i = 0; i < layout.columns.size(); ++i) {
+            const QPoint at(layout.rect.x() + i, layout.rect.y() + j);
+            if (target.rect().contains(at))
+                target.setPixel(at, picture.pixel(layout.columns[i], layout.rows[j]));
+        }
+    return target;
+}
+
+QImage GreyTarget(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage target(size, format);
+    target.fill(Grey);
+    return target;
+}
+
+// A 24-bit picture whose every pixel differs from its neighbours, stored bottom-up or top-down.
+QByteArray Noise24(int width, int height, bool topDown, QImage* picture = nullptr)
+{
+    BmpFile f;
+    f.width = width;
+    f.height = topDown ? -height : height;
+    f.bitCount = 24;
+    const int stride = (width * 3 + 3) / 4 * 4;
+    f.pixels = QByteArray(qsizetype(stride) * height, '\0');
+    if (picture != nullptr)
+        *picture = QImage(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        const int fileRow = topDown ? y : height - 1 - y;
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const QRgb colour = qRgb(int(seed >> 24), int((seed >> 16) & 0xFF), int((seed >> 8) & 0xFF));
+            char* p = f.pixels.data() + qsizetype(fileRow) * stride + 3 * x;
+            p[0] = char(qBlue(colour));
+            p[1] = char(qGreen(colour));
+            p[2] = char(qRed(colour));
+            if (picture != nullptr)
+                picture->setPixel(x, y, colour);
+        }
+    }
+    return f.Build();
+}
+
 } // namespace
 
 class tst_BmpReader : public QObject
@@ -136,6 +220,28 @@ private:
     {
         if (!QDir(QString::fromUtf8(TestPaths::bmpSuiteDir)).exists())
             QSKIP("BMP suite not present");
+    }
+
+    // Samples file through both entry points in every layout and compares with the same sampling of picture, the
+    // file's whole decode.
+    void VerifySampled(const QByteArray& file, const QImage& picture)
+    {
+        const QString path = WriteFile(QStringLiteral("sampled.bmp"), file);
+        QVERIFY(!path.isEmpty());
+        for (const auto& [name, layout] : Layouts(picture.size())) {
+            const QImage expected = SampledReference(picture, GreyTarget(layout.target), layout);
+            for (const bool fromFile : {true, false}) {
+                QImage target = GreyTarget(layout.target);
+                QSize size;
+                const BmpReader::Status status =
+                    fromFile ? BmpReader::DecodeSampled(path, target, layout.rect, layout.columns, layout.rows, &size)
+                             : BmpReader::DecodeSampled(file, target, layout.rect, layout.columns, layout.rows, &size);
+                const QByteArray where = QByteArray(name) + (fromFile ? " from the file" : " from memory");
+                QVERIFY2(status == BmpReader::Status::Ok, where.constData());
+                QCOMPARE(size, picture.size());
+                QVERIFY2(target == expected, where.constData());
+            }
+        }
     }
 
 private Q_SLOTS:
@@ -962,6 +1068,262 @@ private Q_SLOTS:
     {
         SkipWithoutSuite();
         QCOMPARE(QDir(SuiteFile("q", QString())).entryList(QDir::Files).size(), 43);
+    }
+
+    // Sampling reads the same pixels as the whole decode, for every kind of file built here.
+    void sampledDecodes_data() { decodes_data(); }
+    void sampledDecodes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QImage, expected);
+        VerifySampled(file, expected);
+    }
+
+    // RLE streams sampled: rows the stream never reaches, or reaches by a delta, are black; a stream that stops
+    // early leaves the rows above it black.
+    void sampledRle_data() { rle_data(); }
+    void sampledRle()
+    {
+        QFETCH(int, bits);
+        QFETCH(QByteArray, stream);
+        QFETCH(QImage, expected);
+        BmpFile f;
+        f.width = expected.width();
+        f.height = expected.height();
+        f.bitCount = quint16(bits);
+        f.compression = bits == 8 ? 1 : 2;
+        f.colorsUsed = 4;
+        f.palette = FourColours;
+        f.pixels = stream;
+        VerifySampled(f.Build(), expected);
+    }
+
+    // Every prefix of a file: sampled where the whole decode reads it (RLE prefixes), refused where it refuses.
+    void sampledTruncated_data() { truncated_data(); }
+    void sampledTruncated()
+    {
+        QFETCH(QByteArray, file);
+        for (qsizetype length = 1; length < file.size(); ++length) {
+            const QByteArray cut = file.left(length);
+            Bitmap whole;
+            if (BmpReader::LoadFromData(cut, whole)) {
+                VerifySampled(cut, whole.Image());
+                continue;
+            }
+            QImage target = GreyTarget(QSize(2, 2));
+            const QVector<int> zeros{0, 0};
+            QCOMPARE(BmpReader::DecodeSampled(cut, target, target.rect(), zeros, zeros),
+                     BmpReader::Status::HeaderFailed);
+            QCOMPARE(BmpReader::DecodeSampled(WriteFile(QStringLiteral("cut.bmp"), cut), target, target.rect(), zeros,
+                                              zeros),
+                     BmpReader::Status::HeaderFailed);
+            QCOMPARE(target, GreyTarget(QSize(2, 2)));
+        }
+    }
+
+    // Refused headers are refused by sampling too, before anything is allocated for what they claim.
+    void sampledRefused_data() { refused_data(); }
+    void sampledRefused()
+    {
+        QFETCH(QByteArray, file);
+        const QString path = WriteFile(QStringLiteral("refused.bmp"), file);
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        QImage target = GreyTarget(QSize(4, 3));
+        const QVector<int> columns{0, 1, 2, 3};
+        const QVector<int> rows{0, 0, 1};
+        QSize size(7, 9);
+        QCOMPARE(BmpReader::DecodeSampled(file, target, target.rect(), columns, rows, &size),
+                 BmpReader::Status::HeaderFailed);
+        QCOMPARE(BmpReader::DecodeSampled(path, target, target.rect(), columns, rows, &size),
+                 BmpReader::Status::HeaderFailed);
+        QCOMPARE(size, QSize(7, 9));
+        QCOMPARE(target, GreyTarget(QSize(4, 3)));
+        QCOMPARE_LT(peak.GrowthMiB(), 16);
+    }
+
+    // Arguments that disagree are refused with the target untouched; targets of the three 32-bit formats are
+    // written with opaque pixels.
+    void sampledArguments_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QVector<int>>("columns");
+        QTest::addColumn<QVector<int>>("rows");
+        QTest::addColumn<bool>("valid");
+        const QRect rect(0, 0, 2, 2); // the picture is 5 x 3
+        QTest::newRow("RGB32") << QImage::Format_RGB32 << rect << QVector<int>{0, 4} << QVector<int>{0, 2} << true;
+        QTest::newRow("ARGB32") << QImage::Format_ARGB32 << rect << QVector<int>{4, 0} << QVector<int>{1, 1} << true;
+        QTest::newRow("ARGB32 premultiplied")
+            << QImage::Format_ARGB32_Premultiplied << rect << QVector<int>{2, 3} << QVector<int>{0, 2} << true;
+        QTest::newRow("24-bit target") << QImage::Format_RGB888 << rect << QVector<int>{0, 4} << QVector<int>{0, 2}
+                                       << false;
+        QTest::newRow("too few columns") << QImage::Format_RGB32 << rect << QVector<int>{0} << QVector<int>{0, 2}
+                                         << false;
+        QTest::newRow("too many rows") << QImage::Format_RGB32 << rect << QVector<int>{0, 1} << QVector<int>{0, 1, 2}
+                                       << false;
+        QTest::newRow("rows going up") << QImage::Format_RGB32 << rect << QVector<int>{0, 1} << QVector<int>{2, 1}
+                                       << false;
+        QTest::newRow("column past the picture")
+            << QImage::Format_RGB32 << rect << QVector<int>{0, 5} << QVector<int>{0, 1} << false;
+        QTest::newRow("negative column") << QImage::Format_RGB32 << rect << QVector<int>{-1, 0} << QVector<int>{0, 1}
+                                         << false;
+        QTest::newRow("row past the picture")
+            << QImage::Format_RGB32 << rect << QVector<int>{0, 1} << QVector<int>{0, 3} << false;
+        QTest::newRow("inverted rect") << QImage::Format_RGB32 << QRect(QPoint(2, 2), QPoint(0, 0)) << QVector<int>{}
+                                       << QVector<int>{} << false;
+        QTest::newRow("empty rect") << QImage::Format_RGB32 << QRect(0, 0, 0, 0) << QVector<int>{} << QVector<int>{}
+                                    << true;
+    }
+    void sampledArguments()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(QRect, rect);
+        QFETCH(QVector<int>, columns);
+        QFETCH(QVector<int>, rows);
+        QFETCH(bool, valid);
+        const QByteArray file = Pal8File().Build();
+        Bitmap whole;
+        QVERIFY(BmpReader::LoadFromData(file, whole));
+        QImage untouched(2, 2, format);
+        untouched.fill(0x80402010);
+        const SampledLayout layout{untouched.size(), rect, columns, rows};
+        for (const bool fromFile : {true, false}) {
+            QImage target = untouched.copy();
+            const BmpReader::Status status =
+                fromFile
+                    ? BmpReader::DecodeSampled(WriteFile(QStringLiteral("args.bmp"), file), target, rect, columns, rows)
+                    : BmpReader::DecodeSampled(file, target, rect, columns, rows);
+            if (!valid) {
+                QCOMPARE(status, BmpReader::Status::InvalidArguments);
+                QCOMPARE(target, untouched);
+                continue;
+            }
+            QCOMPARE(status, BmpReader::Status::Ok);
+            QCOMPARE(target, SampledReference(whole.Image(), untouched, layout));
+            for (int y = 0; y < target.height(); ++y)
+                for (int x = 0; x < target.width() && !rect.isEmpty(); ++x)
+                    QCOMPARE(qAlpha(target.pixel(x, y)), 255);
+        }
+    }
+
+    // A zero-length file is a picture of no pixels: only an empty rectangle samples it. A missing file or a folder
+    // is refused.
+    void sampledEmptyAndMissing()
+    {
+        const QString empty = WriteFile(QStringLiteral("empty.bmp"), QByteArray());
+        QImage target = GreyTarget(QSize(1, 1));
+        QSize size(5, 5);
+        QCOMPARE(BmpReader::DecodeSampled(empty, target, QRect(), {}, {}, &size), BmpReader::Status::Ok);
+        QCOMPARE(size, QSize(0, 0));
+        QCOMPARE(BmpReader::DecodeSampled(QByteArray(), target, QRect(), {}, {}), BmpReader::Status::Ok);
+        QCOMPARE(BmpReader::DecodeSampled(empty, target, target.rect(), {0}, {0}), BmpReader::Status::InvalidArguments);
+        QCOMPARE(
+            BmpReader::DecodeSampled(m_dir.filePath(QStringLiteral("missing.bmp")), target, target.rect(), {0}, {0}),
+            BmpReader::Status::HeaderFailed);
+        QCOMPARE(BmpReader::DecodeSampled(m_dir.path(), target, target.rect(), {0}, {0}),
+                 BmpReader::Status::HeaderFailed);
+        QCOMPARE(target, GreyTarget(QSize(1, 1)));
+
+        int width = -1;
+        int height = -1;
+        PixelFormat format = PixelFormat::Bits8;
+        QVERIFY(BmpReader::ReadHeader(empty, width, height, format));
+        QCOMPARE(QSize(width, height), QSize(0, 0));
+        QCOMPARE(format, PixelFormat::Device);
+    }
+
+    // Uncompressed rows are read in bands of at most SampledBandBytes, from either end of the file: a picture of
+    // several bands samples the same pixels as its whole decode, and reading a few rows reads little of the file.
+    void sampledBands_data()
+    {
+        QTest::addColumn<bool>("topDown");
+        QTest::newRow("bottom-up") << false;
+        QTest::newRow("top-down") << true;
+    }
+    void sampledBands()
+    {
+        QFETCH(bool, topDown);
+        // 2100-byte rows: 499 rows to a band, three bands and a part.
+        QImage picture;
+        const QByteArray file = Noise24(700, 1600, topDown, &picture);
+        QVERIFY(file.size() > 3 * BmpReader::SampledBandBytes);
+        VerifySampled(file, picture);
+
+        const QString path = WriteFile(QStringLiteral("bands.bmp"), file);
+        QImage target = GreyTarget(QSize(70, 16));
+        const std::optional<qint64> before = BytesRead();
+        QCOMPARE(BmpReader::DecodeSampled(path, target, target.rect(), NearestStretch::SourceIndexes(70, 700),
+                                          NearestStretch::SourceIndexes(16, 1600)),
+                 BmpReader::Status::Ok);
+        const std::optional<qint64> after = BytesRead();
+        if (before && after)
+            QCOMPARE_LT(*after - *before, file.size() / 8);
+        const SampledLayout layout{target.size(), target.rect(), NearestStretch::SourceIndexes(70, 700),
+                                   NearestStretch::SourceIndexes(16, 1600)};
+        QCOMPARE(target, SampledReference(picture, GreyTarget(target.size()), layout));
+    }
+
+    // A large RLE picture is sampled holding one row, never the whole picture, and gives the pixels of its whole
+    // decode.
+    void sampledLargeRle()
+    {
+        // 4096 x 4096 (64 MiB as a whole picture) over the least data the header rules allow.
+        const QByteArray file = BmpTestFiles::RleClaiming(8, 4096, 4096, 4096 * 4096 / 255 * 2 + 2);
+        QImage target = GreyTarget(QSize(64, 64));
+        const QVector<int> indexes = NearestStretch::SourceIndexes(64, 4096);
+        {
+            const PeakMemory peak;
+            QVERIFY(peak.IsValid());
+            QCOMPARE(BmpReader::DecodeSampled(WriteFile(QStringLiteral("large.bmp"), file), target, target.rect(),
+                                              indexes, indexes),
+                     BmpReader::Status::Ok);
+            QCOMPARE_LT(peak.GrowthMiB(), 16);
+        }
+        Bitmap whole;
+        QVERIFY(BmpReader::LoadFromData(file, whole));
+        QCOMPARE(target, SampledReference(whole.Image(), GreyTarget(target.size()),
+                                          SampledLayout{target.size(), target.rect(), indexes, indexes}));
+    }
+
+    // The corpus: every file the whole decode reads is sampled to the same pixels in every layout; every file it
+    // refuses is refused.
+    void sampledSuite_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir suite(QString::fromUtf8(TestPaths::bmpSuiteDir));
+        for (const char* folder : {"g", "q", "b"}) {
+            const QStringList files = QDir(suite.filePath(QString::fromLatin1(folder))).entryList(QDir::Files);
+            for (const QString& name : files)
+                QTest::newRow(qPrintable(QString::fromLatin1(folder) + '/' + name))
+                    << suite.filePath(QString::fromLatin1(folder) + '/' + name);
+        }
+    }
+    void sampledSuite()
+    {
+        SkipWithoutSuite();
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        Bitmap whole;
+        if (BmpReader::LoadFromFile(path, whole)) {
+            QVERIFY(!whole.IsEmpty());
+            VerifySampled(bytes, whole.Image());
+            int width = 0;
+            int height = 0;
+            PixelFormat format = PixelFormat::Device;
+            QVERIFY(BmpReader::ReadHeader(path, width, height, format));
+            QCOMPARE(format, whole.Format());
+            return;
+        }
+        QImage target = GreyTarget(QSize(3, 2));
+        const QVector<int> columns{0, 0, 0};
+        const QVector<int> rows{0, 0};
+        QCOMPARE(BmpReader::DecodeSampled(path, target, target.rect(), columns, rows), BmpReader::Status::HeaderFailed);
+        QCOMPARE(BmpReader::DecodeSampled(bytes, target, target.rect(), columns, rows),
+                 BmpReader::Status::HeaderFailed);
+        QCOMPARE(target, GreyTarget(QSize(3, 2)));
     }
 };
 

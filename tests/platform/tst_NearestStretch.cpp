@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QRgb Grey = 0xFF808080;
@@ -68,6 +70,42 @@ private Q_SLOTS:
         QFETCH(int, sourceSize);
         QFETCH(int, expected);
         QCOMPARE(NearestStretch::SourceIndex(dest, destSize, sourceSize), expected);
+    }
+
+    // The indexes of every destination pixel at once, as the sampling decoders take them.
+    void sourceIndexes_data()
+    {
+        QTest::addColumn<int>("destCount");
+        QTest::addColumn<int>("sourceCount");
+        QTest::addColumn<QVector<int>>("expected");
+        QTest::newRow("equal") << 4 << 4 << QVector<int>{0, 1, 2, 3};
+        QTest::newRow("enlarge 2 to 5") << 5 << 2 << QVector<int>{0, 0, 1, 1, 1};
+        QTest::newRow("shrink 10 to 3") << 3 << 10 << QVector<int>{1, 5, 8};
+        QTest::newRow("shrink to one pixel") << 1 << 7 << QVector<int>{3};
+        QTest::newRow("empty destination") << 0 << 5 << QVector<int>{};
+        QTest::newRow("negative destination") << -2 << 5 << QVector<int>{};
+        QTest::newRow("empty source") << 3 << 0 << QVector<int>{0, 0, 0};
+    }
+    void sourceIndexes()
+    {
+        QFETCH(int, destCount);
+        QFETCH(int, sourceCount);
+        QFETCH(QVector<int>, expected);
+        QCOMPARE(NearestStretch::SourceIndexes(destCount, sourceCount), expected);
+    }
+
+    // Entry by entry the single-pixel rule, and never decreasing: rows handed to a sampling decoder must not go
+    // back.
+    void sourceIndexesFollowSourceIndex()
+    {
+        for (const auto& [dest, source] :
+             {std::pair{1920, 6000}, std::pair{1080, 4000}, std::pair{333, 48}, std::pair{56, 1200}, std::pair{7, 7}}) {
+            const QVector<int> indexes = NearestStretch::SourceIndexes(dest, source);
+            QCOMPARE(indexes.size(), dest);
+            for (int i = 0; i < dest; ++i)
+                QCOMPARE(indexes[i], NearestStretch::SourceIndex(i, dest, source));
+            QVERIFY(std::is_sorted(indexes.cbegin(), indexes.cend()));
+        }
     }
 
     void draw_data()

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "app/Unit1.h"
 #include "controls/Vignette.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpWriter.h"
 
@@ -83,12 +84,12 @@ private Q_SLOTS:
         AppFixture app;
         TForm1 form(app.context());
         fill(form, {"A", "B", "C", "D", "E"});
-        form.FCurrentIndex = 4;
+        form.rotation().setCurrentIndex(4);
         form.ListBox1->item(1)->setSelected(true);
         form.ListBox1->item(3)->setSelected(true);
         form.SpeedButton4Click();
         QCOMPARE(entries(form), (QStringList{"A", "C", "E"}));
-        QCOMPARE(form.FCurrentIndex, 4);
+        QCOMPARE(form.rotation().currentIndex(), 4);
     }
 
     void deleteKey_data()
@@ -149,12 +150,12 @@ private Q_SLOTS:
         fill(form, {"A", "B", "C", "D", "E"});
         QListWidgetItem* dragged = form.ListBox1->item(from);
         form.ListBox1->setCurrentRow(from);
-        form.FCurrentIndex = 3;
+        form.rotation().setCurrentIndex(3);
         form.ListBox1DragDrop(onto);
         QCOMPARE(entries(form), expected);
         // The same entry object travels, so whatever it carries travels with it.
         QCOMPARE(form.ListBox1->item(expected.indexOf(dragged->text())), dragged);
-        QCOMPARE(form.FCurrentIndex, 3);
+        QCOMPARE(form.rotation().currentIndex(), 3);
     }
 
     void doubleClick()
@@ -165,17 +166,16 @@ private Q_SLOTS:
         app.clock.set(45000.25);
         form.ListBox1->setCurrentRow(2);
         form.ListBox1DblClick();
-        QCOMPARE(form.FCurrentIndex, 2);
-        QCOMPARE(form.FStartTime, 45000.25);
+        QCOMPARE(form.rotation().currentIndex(), 2);
+        QCOMPARE(form.rotation().periodStart(), 45000.25);
 
         // Nothing selected in single selection: nothing happens.
         form.SetActive(true);
         form.ListBox1->clearSelection();
         app.clock.set(45001.0);
-        form.FStartTime = 1;
         form.ListBox1DblClick();
-        QCOMPARE(form.FCurrentIndex, 2);
-        QCOMPARE(form.FStartTime, 1.0);
+        QCOMPARE(form.rotation().currentIndex(), 2);
+        QCOMPARE(form.rotation().periodStart(), 45000.25);
     }
 
     void selectionModeFollowsRotation()

@@ -3,6 +3,7 @@
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Unit1.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpReader.h"
 #include "rotation/WallpaperComposer.h"
@@ -172,7 +173,7 @@ private Q_SLOTS:
         p.monitors.set(MonitorLayout::singleMonitor(QSize(640, 480)));
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
         p.form->ApplyWallpaper(picture);
-        QVERIFY(!p.form->FActive);
+        QVERIFY(!p.form->rotation().isActive());
         const MonitorLayout docked = twoMonitors();
         p.monitors.set(docked);
 
@@ -202,21 +203,23 @@ private Q_SLOTS:
         const QString second = p.picture(QStringLiteral("second.jpg"), 250, 400);
         p.form->ListBox1->addItem(first);
         p.form->ListBox1->addItem(second);
-        p.form->FCurrentIndex = 1;
+        p.form->rotation().setCurrentIndex(1);
         p.form->SetActive(true);
-        p.form->NextImageNow();
-        QCOMPARE(p.form->FCurrentIndex, 0);
-        const TDateTime started = p.form->FStartTime;
+        p.form->rotation().showNextNow();
+        QCOMPARE(p.form->rotation().currentIndex(), 0);
+        const TDateTime started = p.form->rotation().periodStart();
         p.app.clock.advanceMs(2000);
         p.monitors.set(twoMonitors());
 
         p.changes(1, 0, TForm1::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 2);
         verifyScreen(installer.canvases.last(), twoMonitors(), first);
-        QCOMPARE(p.form->FStartTime, started);
-        QCOMPARE(p.form->FCurrentIndex, 0);
-        QVERIFY(p.form->FActive);
-        QVERIFY(p.form->Timer1->isActive());
+        QCOMPARE(p.form->rotation().periodStart(), started);
+        QCOMPARE(p.form->rotation().currentIndex(), 0);
+        QVERIFY(p.form->rotation().isActive());
+        // The period runs on: the next tick measures from its start, not from the change.
+        p.form->rotation().tick();
+        QVERIFY(qAbs(p.form->rotation().elapsedMs() - (2000 + TForm1::ScreenSettleMs)) < 0.5);
     }
 
     // Before this run applied a picture, the list's current entry is what an earlier run left; with no entry,
@@ -232,7 +235,7 @@ private Q_SLOTS:
 
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
         p.form->ListBox1->addItem(picture);
-        p.form->FCurrentIndex = 0;
+        p.form->rotation().setCurrentIndex(0);
         p.changes(1, 0, TForm1::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 1);
         verifyScreen(installer.canvases.first(), twoMonitors(), picture);

@@ -1,9 +1,9 @@
 #include "AppFixture.h"
-#include "FifoTrap.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Artwork.h"
 #include "app/Unit1.h"
 #include "controls/ChronoBar.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpWriter.h"
 #include "viewer/Unit2.h"
@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-// The rotation measured against an injected clock: periods, steps, wrap-around, missing files and the five
-// places that show the rotation state.
+// The rotation in the main window: a due picture becomes the wallpaper and the selected entry, and the five
+// places that show the rotation state agree.
 class tst_Scheduler : public QObject
 {
     Q_OBJECT
@@ -47,12 +47,12 @@ private:
                 }
                 form->ListBox1->addItem(path);
             }
-            form->ChronoBar1->SetDuration(durationMs);
+            form->rotation().setPeriodMs(durationMs);
         }
         void tick(double afterMs)
         {
             app.clock.advanceMs(afterMs);
-            form->Timer1Timer();
+            form->rotation().tick();
         }
         int applied() const { return int(installer.installed().size()); }
     };
@@ -63,7 +63,7 @@ private:
     }
     static void verifyState(TForm1& form, bool active)
     {
-        QCOMPARE(form.FActive, active);
+        QCOMPARE(form.rotation().isActive(), active);
         QCOMPARE(form.SpeedButton7->isChecked(), active);
         QCOMPARE(form.Activer1->isChecked(), active);
         QCOMPARE(form.TrayImageIndex(), active ? 0 : 1);
@@ -90,134 +90,24 @@ private Q_SLOTS:
         QFETCH(int, next);
         Rotation r(QStringLiteral("ABC"));
         r.form->SetActive(true);
-        r.form->FCurrentIndex = current;
+        r.form->rotation().setCurrentIndex(current);
         r.tick(60000);
-        QCOMPARE(r.form->FCurrentIndex, next);
+        QCOMPARE(r.form->rotation().currentIndex(), next);
         QCOMPARE(r.applied(), 1);
         QCOMPARE(r.form->ItemIndex(), next);
     }
 
-    void periodIsMeasuredAgainstTheClock()
+    void barShowsThePeriodAndTheTimeIntoIt()
     {
         Rotation r(QStringLiteral("ABC"));
+        QCOMPARE(r.form->ChronoBar1->Duration(), 60000.0);
+        r.form->rotation().setPeriodMs(90000);
+        QCOMPARE(r.form->ChronoBar1->Duration(), 90000.0);
         r.form->SetActive(true);
-        // Switching on starts a full period: nothing before it has run out.
-        r.tick(59999);
-        QCOMPARE(r.applied(), 0);
-        QVERIFY(qAbs(r.form->ChronoBar1->Position() - 59999) < 0.01);
-        r.tick(2);
-        QCOMPARE(r.applied(), 1);
-        // The next period starts at the step.
         r.tick(30000);
-        QCOMPARE(r.applied(), 1);
         QVERIFY(qAbs(r.form->ChronoBar1->Position() - 30000) < 0.01);
-        QVERIFY(r.form->Timer1->isActive());
-    }
-
-    void missingFileIsPassedOverOnePeriodLater()
-    {
-        Rotation r(QStringLiteral("ABC"), QStringLiteral("B"));
-        r.form->SetActive(true);
-        r.form->FCurrentIndex = 0;
-        r.tick(60000);
-        QCOMPARE(r.applied(), 0);
-        QCOMPARE(r.form->FCurrentIndex, 1);
-        r.tick(30000);
-        QCOMPARE(r.applied(), 0);
-        r.tick(30000);
-        QCOMPARE(r.applied(), 1);
-        QCOMPARE(r.form->FCurrentIndex, 2);
-    }
-
-    void allMissing()
-    {
-        Rotation r(QStringLiteral("ABC"), QStringLiteral("ABC"));
-        r.form->SetActive(true);
-        for (int period = 1; period <= 4; ++period) {
-            r.tick(60000);
-            QCOMPARE(r.form->FCurrentIndex, period % 3);
-        }
-        QCOMPARE(r.applied(), 0);
-    }
-
-    void zeroDurationStepsAtEveryTick()
-    {
-        Rotation r(QStringLiteral("ABC"), {}, 0);
-        r.form->SetActive(true);
-        r.tick(100);
-        r.tick(100);
-        r.tick(100);
-        QCOMPARE(r.applied(), 3);
-        QCOMPARE(r.form->FCurrentIndex, 0);
-    }
-
-    void zeroDurationWithEveryFileMissingEnds()
-    {
-        Rotation r(QStringLiteral("ABCDE"), QStringLiteral("ABCDE"), 0);
-        r.form->SetActive(true);
-        r.form->FCurrentIndex = 1;
-        r.tick(100);
-        // One pass over the list, then the tick returns.
-        QCOMPARE(r.form->FCurrentIndex, 1);
-        QCOMPARE(r.applied(), 0);
-        QVERIFY(r.form->Timer1->isActive());
-    }
-
-    void zeroDurationSkipsMissingAtOnce()
-    {
-        Rotation r(QStringLiteral("ABC"), QStringLiteral("B"), 0);
-        r.form->SetActive(true);
-        r.form->FCurrentIndex = 0;
-        r.tick(100);
-        QCOMPARE(r.form->FCurrentIndex, 2);
-        QCOMPARE(r.applied(), 1);
-    }
-
-    void shortenedDuration()
-    {
-        Rotation r(QStringLiteral("ABC"));
-        r.form->SetActive(true);
-        r.tick(40000);
-        QCOMPARE(r.applied(), 0);
-        r.form->ChronoBar1->SetDuration(30000);
-        r.tick(100);
-        QCOMPARE(r.applied(), 1);
-    }
-
-    void clockSetBackAndForward()
-    {
-        Rotation r(QStringLiteral("ABC"));
-        r.form->SetActive(true);
-        r.tick(-3600000);
-        QVERIFY(r.form->ChronoBar1->Position() < 0);
-        r.tick(60000);
-        QCOMPARE(r.applied(), 0);
-        r.tick(3600000);
-        QCOMPARE(r.applied(), 1);
-        r.tick(7200000);
-        QCOMPARE(r.applied(), 2);
-    }
-
-    void inactiveTicksDoNothing()
-    {
-        Rotation r(QStringLiteral("ABC"));
-        r.form->SetActive(true);
-        r.tick(30000);
         r.form->SetActive(false);
         QCOMPARE(r.form->ChronoBar1->Position(), 0.0);
-        r.tick(120000);
-        QCOMPARE(r.form->ChronoBar1->Position(), 0.0);
-        QCOMPARE(r.applied(), 0);
-    }
-
-    void emptyList()
-    {
-        Rotation r(QString{});
-        r.form->SetActive(true);
-        r.tick(60000);
-        r.tick(60000);
-        QCOMPARE(r.applied(), 0);
-        QVERIFY(qAbs(r.form->ChronoBar1->Position() - 60000) < 0.01);
     }
 
     void fivePlacesAgree()
@@ -239,48 +129,12 @@ private Q_SLOTS:
         verifyState(loaded, true);
     }
 
-    void switchingOnStartsAFullPeriod()
-    {
-        Rotation r(QStringLiteral("ABC"));
-        r.tick(120000);
-        r.form->SpeedButton7->click();
-        QCOMPARE(r.form->FStartTime, r.app.clock.Now());
-        r.tick(59000);
-        QCOMPARE(r.applied(), 0);
-        r.tick(1001);
-        QCOMPARE(r.applied(), 1);
-    }
-
-    void theTimerRunsTheWholeTime()
+    void theTickerRunsTheWholeTime()
     {
         Rotation r(QStringLiteral("A"));
-        QVERIFY(r.form->Timer1->isActive());
-        QCOMPARE(r.form->Timer1->interval(), 100);
-    }
-
-    // A FIFO in the list is a missing file: passed over one period later, and never opened.
-    void fifoIsPassedOverAsMissing_data()
-    {
-        QTest::addColumn<bool>("link");
-        QTest::addRow("FIFO named like a picture") << false;
-        QTest::addRow("link to a FIFO") << true;
-    }
-    void fifoIsPassedOverAsMissing()
-    {
-        QFETCH(bool, link);
-        Rotation r(QStringLiteral("ABC"), QStringLiteral("B"));
-        FifoTrap trap(r.app.path(QStringLiteral("B.bmp")),
-                      link ? FifoTrap::Reach::ThroughLink : FifoTrap::Reach::Direct);
-        QVERIFY(trap.IsMade());
-        r.form->SetActive(true);
-        r.form->FCurrentIndex = 0;
-        r.tick(60000);
-        QCOMPARE(r.applied(), 0);
-        QCOMPARE(r.form->FCurrentIndex, 1);
-        r.tick(60000);
-        QCOMPARE(r.applied(), 1);
-        QCOMPARE(r.form->FCurrentIndex, 2);
-        QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
+        const auto* ticker = r.form->rotation().findChild<QTimer*>(QStringLiteral("rotationTicker"));
+        QVERIFY(ticker && ticker->isActive());
+        QCOMPARE(ticker->interval(), 100);
     }
 };
 

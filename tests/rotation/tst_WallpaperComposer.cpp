@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "BmpTestFiles.h"
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
@@ -135,6 +136,35 @@ private Q_SLOTS:
         QImage expected(screen, QImage::Format_RGB32);
         expected.fill(Qt::black);
         NearestStretch::Draw(expected, QRect(0, 10, 40, 20), picture);
+        QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
+    }
+
+    // Bitmaps are sampled straight into the canvas, to exactly the whole decode stretched, whatever their layout.
+    void bitmapSamplingEqualsWholeDecode_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("screen");
+        using P = BmpTestFiles::Patterned;
+        QTest::newRow("24-bit bottom-up, reduced") << int(P::BottomUp24) << QSize(1501, 977) << QSize(1024, 768);
+        QTest::newRow("24-bit bottom-up, enlarged") << int(P::BottomUp24) << QSize(37, 23) << QSize(320, 240);
+        QTest::newRow("8-bit top-down, portrait") << int(P::TopDown8) << QSize(480, 900) << QSize(640, 480);
+        QTest::newRow("RLE8, reduced") << int(P::Rle8) << QSize(901, 601) << QSize(400, 300);
+        QTest::newRow("RLE8, enlarged") << int(P::Rle8) << QSize(50, 70) << QSize(300, 200);
+    }
+    void bitmapSamplingEqualsWholeDecode()
+    {
+        QFETCH(int, kind);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, screen);
+        const QString path =
+            writeFile(QStringLiteral("patterned.bmp"),
+                      BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
+        Bitmap whole;
+        QVERIFY(BmpReader::LoadFromFile(path, whole));
+        QImage expected(screen, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        NearestStretch::Draw(expected, WallpaperComposer::PlacedRect(picture, screen), whole.Image());
         QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
     }
 

@@ -81,4 +81,49 @@ QByteArray RleClaiming(int bitCount, int width, int height, qsizetype dataBytes)
     return file.Build();
 }
 
+QByteArray PatternedFile(Patterned kind, int width, int height)
+{
+    BmpFile file;
+    file.width = width;
+    file.height = height;
+    if (kind == Patterned::BottomUp24) {
+        file.bitCount = 24;
+        const qsizetype stride = (qsizetype(width) * 3 + 3) / 4 * 4;
+        file.pixels = QByteArray(stride * height, '\0');
+        for (int row = 0; row < height; ++row)
+            for (int x = 0; x < width; ++x) {
+                char* p = file.pixels.data() + row * stride + 3 * x;
+                p[0] = char(x * 7 + row * 3);
+                p[1] = char((x * 13) ^ (row * 5));
+                p[2] = char((x + row) * 11);
+            }
+        return file.Build();
+    }
+    file.bitCount = 8;
+    for (int i = 0; i < 256; ++i)
+        file.palette.append(qRgb(i, 255 - i, (i * 7) & 0xFF));
+    if (kind == Patterned::TopDown8) {
+        file.height = -height;
+        const qsizetype stride = (qsizetype(width) + 3) / 4 * 4;
+        file.pixels = QByteArray(stride * height, '\0');
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                file.pixels[y * stride + x] = char(x * 5 + y * 3);
+        return file.Build();
+    }
+    file.compression = 1;
+    for (int row = 0; row < height; ++row) {
+        // Every seventh row stops at two thirds of its width.
+        const int end = row % 7 == 3 ? width * 2 / 3 : width;
+        const int run = row % 5 + 1;
+        for (int x = 0; x < end; x += run) {
+            file.pixels.append(char(std::min(run, end - x)));
+            file.pixels.append(char(x / run + row * 9));
+        }
+        file.pixels.append("\x00\x00", 2);
+    }
+    file.pixels.append("\x00\x01", 2);
+    return file.Build();
+}
+
 } // namespace BmpTestFiles

@@ -39,4 +39,15 @@ struct BmpFile
 // (dataBytes is rounded up to an even count of at least 2).
 QByteArray RleClaiming(int bitCount, int width, int height, qsizetype dataBytes);
 
+// Pictures of width x height whose neighbouring pixels differ, in layouts a reader treats apart: 24-bit bottom-up
+// rows, 8-bit top-down rows with a 256-colour palette, and an RLE8 stream of runs of several lengths that ends
+// some rows early (the rest of those rows stays black).
+enum class Patterned
+{
+    BottomUp24,
+    TopDown8,
+    Rle8,
+};
+QByteArray PatternedFile(Patterned kind, int width, int height);
+
 } // namespace BmpTestFiles

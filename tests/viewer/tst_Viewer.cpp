@@ -5,6 +5,7 @@
 #include "JpegTestFiles.h"
 #include "app/Unit1.h"
 #include "controls/DiapoPicture.h"
+#include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/ScreenSaverInhibitor.h"
 #include "viewer/Unit2.h"
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(v.form1->ItemIndex(), shown);
         QCOMPARE(v.selectedRows(), QList<int>{shown});
         // The rotation's index moves only when the viewer closes.
-        QCOMPARE(v.form1->FCurrentIndex, 0);
+        QCOMPARE(v.form1->rotation().currentIndex(), 0);
     }
 
     void noCurrentEntry_data()
@@ -267,8 +268,8 @@ private Q_SLOTS:
     {
         Viewer v(0);
         TForm2& form = *v.form2;
-        const TDateTime started = v.form1->FStartTime;
-        v.form1->FCurrentIndex = 2;
+        const TDateTime started = v.form1->rotation().periodStart();
+        v.form1->rotation().setCurrentIndex(2);
         v.open();
         QCOMPARE(form.ModalResult, 2);
         QVERIFY(form.Diapo1->Filename().isEmpty());
@@ -281,8 +282,8 @@ private Q_SLOTS:
         // Closed, and nothing applied.
         QVERIFY(!form.isVisible());
         QCOMPARE(form.ModalResult, 1);
-        QCOMPARE(v.form1->FCurrentIndex, 2);
-        QCOMPARE(v.form1->FStartTime, started);
+        QCOMPARE(v.form1->rotation().currentIndex(), 2);
+        QCOMPARE(v.form1->rotation().periodStart(), started);
     }
 
     void mouse_data()
@@ -432,8 +433,8 @@ private Q_SLOTS:
         QVERIFY(!form.isVisible());
         QCOMPARE(form.ModalResult, 1);
         // The shown entry was applied: the rotation's current entry, and a new period from now.
-        QCOMPARE(v.form1->FCurrentIndex, 3);
-        QCOMPARE(v.form1->FStartTime, v.clock.FakeClock::Now());
+        QCOMPARE(v.form1->rotation().currentIndex(), 3);
+        QCOMPARE(v.form1->rotation().periodStart(), v.clock.FakeClock::Now());
         // While it was applied the viewer was still visible, already closing, timer off and cursor back.
         QCOMPARE(v.clock.seenModalResult, 1);
         QVERIFY(v.clock.seenVisible);

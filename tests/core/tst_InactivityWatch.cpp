@@ -1,69 +1,51 @@
-#include "AppFixture.h"
 #include "FakeInputActivitySource.h"
-#include "app/Unit1.h"
-#include "viewer/Unit2.h"
+#include "core/InactivityWatch.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 
-// The inactivity watch of the main window: the input source it starts and stops, and the countdown on Timer2
-// that input re-arms and that opens the viewer when it runs out. The countdown is driven by hand.
+// The inactivity watch: the input source it starts and stops, and the countdown that input re-arms and that
+// reports the user idle when it runs out. The countdown is driven by hand.
 class tst_InactivityWatch : public QObject
 {
     Q_OBJECT
 
 private:
-    struct Window
+    struct Watch
     {
-        AppFixture app;
         FakeInputActivitySource source;
-        std::unique_ptr<TForm1> form;
-        std::unique_ptr<TForm2> viewer;
+        std::unique_ptr<InactivityWatch> watch;
+        std::unique_ptr<QSignalSpy> idle;
 
-        explicit Window(const QByteArray& ini = QByteArray(), bool withSource = true)
+        explicit Watch(bool withSource = true)
+            : watch(std::make_unique<InactivityWatch>(withSource ? &source : nullptr)),
+              idle(std::make_unique<QSignalSpy>(watch.get(), &InactivityWatch::idle))
+        {}
+        QTimer* timer() const { return watch->findChild<QTimer*>(QStringLiteral("inactivityCountdown")); }
+        void start(int seconds)
         {
-            app.writeIni(ini);
-            AppContext context = app.context();
-            context.inputActivity = withSource ? &source : nullptr;
-            form = std::make_unique<TForm1>(context);
-            viewer = std::make_unique<TForm2>(form.get());
-            form->AttachForms(viewer.get(), nullptr);
+            watch->setDelaySeconds(seconds);
+            watch->setEnabled(true);
         }
-        ~Window()
-        {
-            form.reset();
-            viewer.reset();
-        }
-        QTimer* timer() const { return form->Timer2; }
-        void watch(int seconds)
-        {
-            form->SetInactivityDelay(seconds);
-            form->SetInactivity(true);
-        }
+        // The countdown runs out.
+        void runOut() const { QVERIFY(QMetaObject::invokeMethod(timer(), "timeout")); }
     };
 
 private Q_SLOTS:
     void offByDefault()
     {
-        Window w;
-        QVERIFY(!w.form->FInactivity);
+        Watch w;
+        QVERIFY(w.timer());
+        QVERIFY(!w.watch->isEnabled());
+        QCOMPARE(w.watch->delaySeconds(), 60);
         QCOMPARE(w.source.starts, 0);
         QVERIFY(!w.timer()->isActive());
-        // The timer's default until the first re-arm.
-        QCOMPARE(w.timer()->interval(), 1000);
-    }
-
-    void settingsSwitchTheWatchOnAtLoad()
-    {
-        Window w("[Wall]\nInactivity=1\nInactiviteSec=2\n");
-        QVERIFY(w.form->FInactivity);
-        QCOMPARE(w.form->FInactivityDelay, 2);
-        QVERIFY(w.source.isActive());
-        QCOMPARE(w.source.starts, 1);
-        QVERIFY(w.timer()->isActive());
-        QCOMPARE(w.timer()->interval(), 2000);
+        // Input before the watch is on arms nothing.
+        w.source.inputEvenWhenStopped();
+        QVERIFY(!w.timer()->isActive());
     }
 
     void countdownLength_data()
@@ -86,8 +68,9 @@ private Q_SLOTS:
         QFETCH(int, seconds);
         QFETCH(bool, runs);
         QFETCH(int, intervalMs);
-        Window w;
-        w.watch(seconds);
+        Watch w;
+        w.start(seconds);
+        QCOMPARE(w.watch->delaySeconds(), seconds);
         QVERIFY(w.source.isActive());
         QCOMPARE(w.timer()->isActive(), runs);
         QCOMPARE(w.timer()->interval(), intervalMs);
@@ -98,45 +81,43 @@ private Q_SLOTS:
         QCOMPARE(w.timer()->interval(), intervalMs);
     }
 
-    void countingFiredAndCountingAgain()
+    void idleOnceUntilTheNextInput()
     {
-        Window w;
-        w.watch(60);
+        Watch w;
+        w.start(60);
         QVERIFY(w.timer()->isActive());
-        QVERIFY(!w.viewer->isVisible());
-        // The countdown runs out: the viewer opens and the countdown stops.
-        QVERIFY(QMetaObject::invokeMethod(w.timer(), "timeout"));
-        QVERIFY(w.viewer->isVisible());
+        w.runOut();
+        QCOMPARE(w.idle->count(), 1);
         QVERIFY(!w.timer()->isActive());
-        // The next input re-arms it, with the full delay.
+        // The next input re-arms it with the full delay, and it can run out again.
         w.source.input();
         QVERIFY(w.timer()->isActive());
         QCOMPARE(w.timer()->interval(), 60000);
-        // Running out again with the viewer open leaves it open.
-        w.form->Timer2Timer();
-        QVERIFY(w.viewer->isVisible());
-        QVERIFY(!w.timer()->isActive());
+        w.runOut();
+        QCOMPARE(w.idle->count(), 2);
     }
 
-    void newDelayTakesEffectAtTheNextReArm()
+    void newDelayTakesEffectAtTheNextRestart()
     {
-        Window w;
-        w.watch(60);
-        w.form->SetInactivityDelay(5);
+        Watch w;
+        w.start(60);
+        w.watch->setDelaySeconds(5);
         QCOMPARE(w.timer()->interval(), 60000);
         QVERIFY(w.timer()->isActive());
         w.source.input();
         QCOMPARE(w.timer()->interval(), 5000);
+        w.watch->setDelaySeconds(7);
+        w.watch->restartCountdown();
+        QCOMPARE(w.timer()->interval(), 7000);
         QVERIFY(w.timer()->isActive());
     }
 
     void switchingOnAgainKeepsExactlyOneSource()
     {
-        Window w;
-        w.watch(60);
+        Watch w;
+        w.start(60);
         // The options dialog's "Ok" with the watch left on and a new delay.
-        w.form->SetInactivityDelay(30);
-        w.form->SetInactivity(true);
+        w.start(30);
         QCOMPARE(w.source.starts, 1);
         QVERIFY(w.source.isActive());
         QCOMPARE(w.source.listeners(), 1);
@@ -144,36 +125,37 @@ private Q_SLOTS:
         QCOMPARE(w.timer()->interval(), 30000);
     }
 
+    void switchingOffStopsSourceAndCountdown_data()
+    {
+        QTest::addColumn<bool>("ranOut");
+        QTest::newRow("while counting") << false;
+        QTest::newRow("after running out") << true;
+    }
     void switchingOffStopsSourceAndCountdown()
     {
-        Window w;
-        w.watch(60);
-        w.form->SetInactivity(false);
-        QVERIFY(!w.form->FInactivity);
+        QFETCH(bool, ranOut);
+        Watch w;
+        w.start(60);
+        if (ranOut)
+            w.runOut();
+        w.watch->setEnabled(false);
+        QVERIFY(!w.watch->isEnabled());
         QVERIFY(!w.source.isActive());
         QCOMPARE(w.source.stops, 1);
         QCOMPARE(w.source.listeners(), 0);
         QVERIFY(!w.timer()->isActive());
         w.source.inputEvenWhenStopped();
         QVERIFY(!w.timer()->isActive());
+        // A restart asked while off arms nothing.
+        w.watch->restartCountdown();
+        QVERIFY(!w.timer()->isActive());
         // Off twice removes nothing more.
-        w.form->SetInactivity(false);
+        w.watch->setEnabled(false);
         QCOMPARE(w.source.stops, 1);
         // And on again starts a source once more.
-        w.form->SetInactivity(true);
+        w.watch->setEnabled(true);
         QCOMPARE(w.source.starts, 2);
         QVERIFY(w.timer()->isActive());
-    }
-
-    void switchingOffAfterFiring()
-    {
-        Window w;
-        w.watch(60);
-        w.form->Timer2Timer();
-        w.form->SetInactivity(false);
-        QVERIFY(!w.source.isActive());
-        w.source.inputEvenWhenStopped();
-        QVERIFY(!w.timer()->isActive());
     }
 
     void refusedSource_data()
@@ -185,58 +167,47 @@ private Q_SLOTS:
     void refusedSource()
     {
         QFETCH(bool, withSource);
-        Window w(QByteArray(), withSource);
+        Watch w(withSource);
         w.source.refuse = true;
-        w.watch(60);
-        // No message, the watch stays on, and no countdown is armed: nothing could see the user's input.
-        QVERIFY(w.form->FInactivity);
+        w.start(60);
+        // The watch stays on, and no countdown is armed: nothing could see the user's input.
+        QVERIFY(w.watch->isEnabled());
         QVERIFY(!w.source.isActive());
         QCOMPARE(w.source.starts, withSource ? 1 : 0);
         QVERIFY(!w.timer()->isActive());
-        QVERIFY(w.app.prompts.captions.isEmpty());
         w.source.inputEvenWhenStopped();
         QVERIFY(!w.timer()->isActive());
-        QVERIFY(!w.viewer->isVisible());
-        // The options dialog closing restarts the countdown only where a source watches.
-        w.form->RestartInactivityTimer();
+        // A restart (the options dialog closing) arms the countdown only where a source watches.
+        w.watch->restartCountdown();
         QVERIFY(!w.timer()->isActive());
         // Switching the watch on again tries the source again; once it starts, the countdown runs.
-        w.form->SetInactivity(true);
+        w.watch->setEnabled(true);
         QCOMPARE(w.source.starts, withSource ? 2 : 0);
         QVERIFY(!w.timer()->isActive());
         if (withSource) {
             w.source.refuse = false;
-            w.form->SetInactivity(true);
+            w.watch->setEnabled(true);
             QVERIFY(w.source.isActive());
             QVERIFY(w.timer()->isActive());
             QCOMPARE(w.timer()->interval(), 60000);
             w.source.input();
             QVERIFY(w.timer()->isActive());
         }
-        // Switching it off leaves nothing running.
-        w.form->SetInactivity(false);
-        QVERIFY(!w.form->FInactivity);
+        w.watch->setEnabled(false);
+        QVERIFY(!w.watch->isEnabled());
         QVERIFY(!w.timer()->isActive());
+        QCOMPARE(w.idle->count(), 0);
     }
 
-    void destructionSwitchesTheWatchOff()
+    void destructionStopsTheSource()
     {
-        Window w("[Wall]\nInactivity=1\nInactiviteSec=10\n");
+        Watch w;
+        w.start(10);
         QVERIFY(w.source.isActive());
-        w.form.reset();
+        w.watch.reset();
         QVERIFY(!w.source.isActive());
         QCOMPARE(w.source.stops, 1);
         QCOMPARE(w.source.listeners(), 0);
-    }
-
-    void screenSaverRequestOpensTheViewer()
-    {
-        Window w;
-        w.watch(60);
-        w.form->ScreenSaverRequest();
-        QVERIFY(w.viewer->isVisible());
-        // A separate path: the countdown goes on.
-        QVERIFY(w.timer()->isActive());
     }
 };
 
