@@ -789,7 +789,33 @@ Measure Peer(const QString& program, const QStringList& args, const QProcessEnvi
     return m;
 }
 
-ApplyFigure MeasureApply(const QString& picture, const QSize& screen, int rotations, int repetitions)
+// Replaces the server's monitors with these (RandR, as `xrandr --setmonitor` makes them), the first primary and
+// holding the screen's output. False when xrandr failed.
+bool SetMonitors(const QProcessEnvironment& env, const QList<QRect>& monitors)
+{
+    for (int i = 0; i < monitors.size(); ++i) {
+        const QRect& r = monitors[i];
+        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                     .arg(r.width())
+                                     .arg(r.width() / 4)
+                                     .arg(r.height())
+                                     .arg(r.height() / 4)
+                                     .arg(r.x())
+                                     .arg(r.y());
+        const QString name = (i == 0 ? QStringLiteral("*M%1") : QStringLiteral("M%1")).arg(i);
+        if (!Run(QStringLiteral("xrandr"),
+                 {QStringLiteral("--setmonitor"), name, geometry,
+                  i == 0 ? QStringLiteral("screen") : QStringLiteral("none")},
+                 env)
+                 .ok)
+            return false;
+    }
+    return true;
+}
+
+// monitors: none for one monitor showing the whole screen.
+ApplyFigure MeasureApply(const QString& picture, const QSize& screen, int rotations, int repetitions,
+                         const QList<QRect>& monitors = {})
 {
     ApplyFigure figure;
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
@@ -800,6 +826,10 @@ ApplyFigure MeasureApply(const QString& picture, const QSize& screen, int rotati
     XvfbServer server(QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()));
     if (!server.start()) {
         figure.note = QStringLiteral("skipped: Xvfb did not start");
+        return figure;
+    }
+    if (!monitors.isEmpty() && !SetMonitors(server.environment(), monitors)) {
+        figure.note = QStringLiteral("skipped: xrandr could not make the monitors");
         return figure;
     }
     // In the tray, as a rotating program lives: the main window and its preview stay hidden.
@@ -898,6 +928,8 @@ void PrintTable(const std::vector<Row>& rows)
 struct ApplyRow
 {
     QSize screen;
+    // The monitors when there are several, as "1920 × 1080 + 2560 × 1440"; empty: one, the whole screen.
+    QString monitors;
     QString picture;
     ApplyFigure figure;
     Measure djpeg;
@@ -919,16 +951,22 @@ void PrintApplyTable(const std::vector<ApplyRow>& rows)
                                   ? QStringLiteral("—")
                                   : QString::number(row.figure.ms / row.djpeg.ms, 'f', 2) + QStringLiteral("×");
         const QString met = row.met ? (*row.met ? QStringLiteral("yes") : QStringLiteral("no")) : QStringLiteral("—");
-        std::printf("| %d × %d | %s | %s | %s | %s | %s | %s | %s, %s | %s | %s |\n", row.screen.width(),
-                    row.screen.height(), qPrintable(row.picture), qPrintable(Number(row.figure.ms)), qPrintable(ratio),
+        const QString screen = row.monitors.isEmpty()
+                                   ? QStringLiteral("%1 × %2").arg(row.screen.width()).arg(row.screen.height())
+                                   : row.monitors;
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s, %s | %s | %s |\n", qPrintable(screen),
+                    qPrintable(row.picture), qPrintable(Number(row.figure.ms)), qPrintable(ratio),
                     qPrintable(Number(row.figure.peakMiB)), qPrintable(Number(row.figure.hsetroot.ms)),
                     qPrintable(Number(row.figure.feh.ms)), qPrintable(Number(row.figure.hsetroot.peakMiB)),
                     qPrintable(Number(row.figure.feh.peakMiB)), qPrintable(row.target), qPrintable(met));
     }
     std::printf("\nNotes:\n");
-    for (const ApplyRow& row : rows)
-        std::printf("- %d × %d, %s: %s\n", row.screen.width(), row.screen.height(), qPrintable(row.picture),
-                    qPrintable(row.figure.note));
+    for (const ApplyRow& row : rows) {
+        const QString screen = row.monitors.isEmpty()
+                                   ? QStringLiteral("%1 × %2").arg(row.screen.width()).arg(row.screen.height())
+                                   : row.monitors;
+        std::printf("- %s, %s: %s\n", qPrintable(screen), qPrintable(row.picture), qPrintable(row.figure.note));
+    }
     std::fflush(stdout);
 }
 
@@ -1131,8 +1169,8 @@ int RunParent(int argc, char** argv, const Options& options)
         const int rotations = options.small ? 3 : 10;
         for (const auto& [size, factor] : screens) {
             std::fprintf(stderr, "apply on %dx%d, %s...\n", size.width(), size.height(), qPrintable(largest.label));
-            ApplyRow jpeg{size, largest.label, MeasureApply(largest.path, size, rotations, reps), djpegFull.front(),
-                          {}, {}};
+            ApplyRow jpeg{size, {}, largest.label, MeasureApply(largest.path, size, rotations, reps), djpegFull.front(),
+                          {},   {}};
             jpeg.target = QStringLiteral("≤ %1× djpeg, below both peers, peak < 80 MiB").arg(factor);
             if (!std::isnan(jpeg.figure.ms) && !std::isnan(jpeg.djpeg.ms)) {
                 const auto below = [&](const Measure& peer) { return std::isnan(peer.ms) || jpeg.figure.ms < peer.ms; };
@@ -1140,12 +1178,29 @@ int RunParent(int argc, char** argv, const Options& options)
                            below(jpeg.figure.feh) && jpeg.figure.peakMiB < 80;
             }
             std::fprintf(stderr, "apply on %dx%d, %s...\n", size.width(), size.height(), qPrintable(bmp.label));
-            ApplyRow bitmap{size, bmp.label, MeasureApply(bmp.path, size, rotations, reps), {}, {}, {}};
+            ApplyRow bitmap{size, {}, bmp.label, MeasureApply(bmp.path, size, rotations, reps), {}, {}, {}};
             bitmap.target = QStringLiteral("below the JPEG, peak < 80 MiB");
             if (!std::isnan(bitmap.figure.ms) && !std::isnan(jpeg.figure.ms))
                 bitmap.met = bitmap.figure.ms < jpeg.figure.ms && bitmap.figure.peakMiB < 80;
             applyRows.push_back(jpeg);
             applyRows.push_back(bitmap);
+        }
+        // Two monitors side by side, each with its own fit: under twice the time of the first (1920 × 1080) alone.
+        if (!options.small && !applyRows.empty()) {
+            const QList<QRect> monitors{QRect(0, 0, 1920, 1080), QRect(1920, 0, 2560, 1440)};
+            const QSize size(4480, 1440);
+            std::fprintf(stderr, "apply on 1920x1080 + 2560x1440, %s...\n", qPrintable(largest.label));
+            ApplyRow two{size,
+                         QStringLiteral("1920 × 1080 + 2560 × 1440"),
+                         largest.label,
+                         MeasureApply(largest.path, size, rotations, reps, monitors),
+                         djpegFull.front(),
+                         QStringLiteral("< 2× one monitor of 1920 × 1080"),
+                         {}};
+            const ApplyFigure& one = applyRows.front().figure;
+            if (!std::isnan(two.figure.ms) && !std::isnan(one.ms))
+                two.met = two.figure.ms < 2 * one.ms;
+            applyRows.push_back(two);
         }
     }
     PrintApplyTable(applyRows);

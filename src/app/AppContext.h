@@ -4,6 +4,7 @@
 
 class Clock;
 class InputActivitySource;
+class MonitorLayoutSource;
 class UserPrompts;
 class WallpaperInstaller;
 
@@ -17,6 +18,8 @@ struct AppContext
     Clock* clock = nullptr;
     UserPrompts* prompts = nullptr;
     WallpaperInstaller* wallpaper = nullptr;
+    // Where the monitors are; none: the primary screen Qt reports is the only one.
+    MonitorLayoutSource* monitors = nullptr;
     // The desktop-wide input watch of the inactivity watch; none means the system refuses it.
     InputActivitySource* inputActivity = nullptr;
     // The desktop has no notification area yet: the tray icon waits for ShowTrayIcon() instead of coming with

@@ -11,7 +11,9 @@
 #include "DialogPrompts.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
+#include "platform/MonitorLayout.h"
 #include "platform/Paths.h"
+#include "platform/ScreenChangeWatch.h"
 #include "platform/ScreenSaverRequestSources.h"
 #include "platform/SessionBus.h"
 #include "platform/SessionEnd.h"
@@ -93,6 +95,9 @@ int RunProgram(int argc, char* argv[])
     context.clock = &clock;
     context.prompts = &prompts;
     context.wallpaper = wallpaper.get();
+    const std::unique_ptr<MonitorLayoutSource> monitors =
+        CreateMonitorLayoutSource(QProcessEnvironment::systemEnvironment());
+    context.monitors = monitors.get();
     const std::unique_ptr<InputActivitySource> inputActivity = CreateInputActivitySource();
     context.inputActivity = inputActivity.get();
     // Qt chooses between a StatusNotifierItem host and an XEmbed tray once, when the tray icon is made: with
@@ -118,6 +123,11 @@ int RunProgram(int argc, char* argv[])
                          &TForm1::ShowTrayIcon);
         QObject::connect(&xembedTray, &XEmbedTrayWatcher::trayAppeared, form1.get(), &TForm1::ShowTrayIcon);
     }
+    // Qt's screens tell of monitors; the window system's own watch also of a screen resized under them.
+    const std::unique_ptr<ScreenChangeWatch> screenChanges =
+        CreateScreenChangeWatch(QProcessEnvironment::systemEnvironment());
+    if (screenChanges)
+        QObject::connect(screenChanges.get(), &ScreenChangeWatch::screenChanged, form1.get(), &TForm1::ScreenChanged);
     const std::unique_ptr<ScreenSaverRequestSource> screenSaver = CreateScreenSaverRequestSource();
     QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, form1.get(),
                      &TForm1::ShowViewer);

@@ -133,6 +133,9 @@ void TForm1::CreateControls()
 
     m_rotation = new RotationScheduler(*m_context.clock, *ListBox1->model(), this);
     m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
+    ScreenTimer = new QTimer(this);
+    ScreenTimer->setSingleShot(true);
+    connect(ScreenTimer, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { ScreenTimerTimer(); }); });
 
     CreateTrayMenu();
     ConnectRotation();
@@ -153,6 +156,7 @@ void TForm1::FormCreate()
     }
     LoadSettings();
     m_rotation->startTicking();
+    WatchScreens();
 }
 
 void TForm1::FormDestroy()

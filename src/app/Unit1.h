@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "platform/DateTime.h"
 #include "platform/InstanceRequest.h"
+#include "platform/MonitorLayout.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -99,8 +100,18 @@ public:
     void ApplyWallpaper(const QString& path);
     // The screen-sized bitmap beside the executable.
     QString WallpaperFileName() const;
-    // The primary screen's size in physical pixels.
+    // The primary screen's size in physical pixels, as Qt reports it.
     static QSize ScreenSize();
+    // The monitors now, from the context's source; without one, or when it cannot tell, the primary screen Qt
+    // reports as the only monitor. The wallpaper file has the primary monitor's size.
+    MonitorLayout CurrentMonitorLayout() const;
+    // The screen or its monitors changed: the current wallpaper is applied again once the changes have stopped
+    // for ScreenSettleMs, whether the rotation runs or not; the running period goes on.
+    void ScreenChanged();
+    // ScreenTimer's tick: applies again when the last change is old enough, else waits for the rest.
+    void ScreenTimerTimer();
+    static constexpr int ScreenSettleMs = 400;
+    QTimer* ScreenTimer = nullptr;
     // Opens the full-screen viewer (brings it to the front when it is open already).
     void ShowViewer();
     // Opens the viewer and makes it the active window, as the tray icon's double click does.
@@ -186,6 +197,16 @@ private:
     TrayIcon* m_trayIcon = nullptr;
     InactivityWatch* m_inactivityWatch = nullptr;
     RotationScheduler* m_rotation = nullptr;
-    // The screen-sized wallpaper canvas, kept between rotations so that its memory stays mapped.
+    // Composes the picture for the monitors, writes the file and installs it; false when nothing changed.
+    bool InstallWallpaper(const QString& path);
+    // Follows Qt's screens: any change of theirs calls ScreenChanged().
+    void WatchScreens();
+    // The primary monitor-sized wallpaper canvas (the file's pixels), and the whole screen's for an installer
+    // that shows the canvas itself, kept between rotations so that their memory stays mapped.
     QImage m_wallpaperCanvas;
+    QImage m_screenCanvas;
+    // The picture the wallpaper shows, once this run has applied one.
+    QString m_wallpaperPath;
+    // When the screen last changed, while a new apply waits for the changes to stop.
+    std::optional<TDateTime> m_screenChangedAt;
 };

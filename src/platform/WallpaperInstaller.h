@@ -11,8 +11,9 @@ public:
     virtual ~WallpaperInstaller() = default;
     // The file's name stays the same from one change to the next; implementations make the desktop reload it.
     virtual void Install(const QString& bmpPath) = 0;
-    // The same, given also the file's pixels (Format_RGB32), already written to bmpPath. An installer that can
-    // hand the pixels to the desktop itself uses them and does not read the file back; the others read the file.
+    // The same, given also the pixels (Format_RGB32). An installer that can hand the pixels to the desktop itself
+    // (UsesCanvas) gets the whole screen's, each monitor with its own fitted picture, and does not read the file
+    // back; the others get the file's pixels (the primary monitor's size) and read the file.
     virtual void InstallComposed(const QString& bmpPath, const QImage& canvas)
     {
         Q_UNUSED(canvas);

@@ -79,6 +79,16 @@ void TForm2::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+void TForm2::FollowPrimaryScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!isVisible() || !screen || geometry() == screen->geometry())
+        return;
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    setGeometry(screen->geometry());
+    setWindowState(windowState() | Qt::WindowFullScreen);
+}
+
 void TForm2::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -48,6 +48,8 @@ public:
 
     // Showing covers the primary screen first, whether or not a window manager honours the full-screen state.
     void setVisible(bool visible) override;
+    // While the viewer is open, it moves onto the primary screen as it is now (moved, resized or another one).
+    void FollowPrimaryScreen();
 
 protected:
     void showEvent(QShowEvent* event) override;

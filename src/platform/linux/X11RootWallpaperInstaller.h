@@ -28,7 +28,7 @@ public:
 
     // Reads the file (BMP); an unreadable file changes nothing.
     void Install(const QString& bmpPath) override;
-    // Shows the canvas as it is: the file is not read.
+    // Shows the canvas as it is (the whole screen's pixels, one picture per monitor): the file is not read.
     void InstallComposed(const QString& bmpPath, const QImage& canvas) override;
     bool UsesCanvas() const override { return true; }
     // The picture is centred on the screen, on black where it does not cover it. Root windows of 24 or 32
