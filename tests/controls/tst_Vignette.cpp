@@ -28,6 +28,8 @@ const QRgb TopLeft = qRgb(255, 0, 0);
 const QRgb TopRight = qRgb(0, 255, 0);
 const QRgb BottomLeft = qRgb(0, 0, 255);
 const QRgb BottomRight = qRgb(255, 255, 0);
+// What the main window's pane holds of a 4:3 picture: the picture rectangle's pixels, not the picture's.
+const QSize LandscapeHeld(147, 110);
 
 QString At(int x, int y)
 {
@@ -396,7 +398,7 @@ private Q_SLOTS:
         shown.show();
         shown.SetFilename(path);
         QVERIFY(shown.Filename().isEmpty());
-        QVERIFY(shown.Picture().Image().isNull());
+        QVERIFY(shown.HeldPicture().isNull());
         TVignette hidden;
         paneSize(hidden);
         hidden.SetReleaseWhileHidden(true);
@@ -523,7 +525,7 @@ private Q_SLOTS:
         TVignette kept;
         paneSize(kept);
         kept.SetFilename(path);
-        QCOMPARE(kept.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(kept.HeldPicture().size(), LandscapeHeld);
         const QImage expected = kept.Render();
 
         TVignette v;
@@ -534,7 +536,7 @@ private Q_SLOTS:
         int handlerCalls = 0;
         v.OnChange = [&](TVignette* sender) {
             // The change is raised once the picture is freed and the views are final.
-            QVERIFY(sender->Picture().Image().isNull());
+            QVERIFY(sender->HeldPicture().isNull());
             QCOMPARE(sender->ImageWidth(), 1024);
             ++handlerCalls;
         };
@@ -545,20 +547,19 @@ private Q_SLOTS:
         QCOMPARE(v.ImageWidth(), 1024);
         QCOMPARE(v.ImageHeight(), 768);
         QCOMPARE(v.PixelFormat(), format);
-        QVERIFY(v.Picture().IsEmpty());
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
 
         // Drawn into an image while hidden: the same pixels, and the picture is freed again afterwards.
         QCOMPARE(v.Render(), expected);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
 
         v.show();
-        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
         QCOMPARE(v.Render(), expected);
         QCOMPARE(Painted(v), expected);
 
         v.hide();
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
         QCOMPARE(v.Filename(), path);
         QCOMPARE(v.ImageWidth(), 1024);
         QCOMPARE(v.ImageHeight(), 768);
@@ -574,17 +575,17 @@ private Q_SLOTS:
         paneSize(v);
         QVERIFY(!v.ReleaseWhileHidden());
         v.SetFilename(m_landscape);
-        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
         v.show();
         v.hide();
-        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
 
         // Switched on while hidden, the picture goes at once; switched off, it is read back.
         QSignalSpy changes(&v, &TVignette::Change);
         v.SetReleaseWhileHidden(true);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
         v.SetReleaseWhileHidden(false);
-        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
         QCOMPARE(changes.count(), 0);
         QCOMPARE(v.Filename(), m_landscape);
     }
@@ -618,7 +619,7 @@ private Q_SLOTS:
         paneSize(v);
         v.SetReleaseWhileHidden(true);
         v.SetFilename(path);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
 
         if (change == QLatin1String("delete")) {
             QVERIFY(QFile::remove(path));
@@ -693,7 +694,7 @@ private Q_SLOTS:
             QCOMPARE(v.Filename(), path);
             QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), header);
             QCOMPARE(v.PixelFormat(), QStringLiteral("16M"));
-            QVERIFY(v.Picture().Image().isNull());
+            QVERIFY(v.HeldPicture().isNull());
         } else {
             QCOMPARE(v.Filename(), kept.Filename());
             QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), QSize(kept.ImageWidth(), kept.ImageHeight()));
@@ -707,7 +708,7 @@ private Q_SLOTS:
         QCOMPARE(v.Filename(), kept.Filename());
         QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), QSize(kept.ImageWidth(), kept.ImageHeight()));
         QCOMPARE(v.PixelFormat(), kept.PixelFormat());
-        QCOMPARE(v.Picture().Image(), kept.Picture().Image());
+        QCOMPARE(v.HeldPicture(), kept.HeldPicture());
         QCOMPARE(v.Render(), kept.Render());
     }
 
@@ -743,7 +744,7 @@ private Q_SLOTS:
         const std::optional<qint64> after = BytesRead();
         if (headerAccepted) {
             QCOMPARE(v.Filename(), path);
-            QVERIFY(v.Picture().Image().isNull());
+            QVERIFY(v.HeldPicture().isNull());
             // The headers only: far less than the landscape picture's 3 MiB of pixels.
             if (before && after && content.isEmpty())
                 QCOMPARE_LT(*after - *before, 64 * 1024);
@@ -755,7 +756,7 @@ private Q_SLOTS:
         v.show();
         QCOMPARE(v.Filename(), kept.Filename());
         QCOMPARE(v.PixelFormat(), kept.PixelFormat());
-        QCOMPARE(v.Picture().Image(), kept.Picture().Image());
+        QCOMPARE(v.HeldPicture(), kept.HeldPicture());
         QCOMPARE(v.Render(), kept.Render());
     }
 
@@ -786,7 +787,7 @@ private Q_SLOTS:
         paneSize(v);
         v.SetReleaseWhileHidden(true);
         v.SetFilename(m_landscape);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
         QSignalSpy changes(&v, &TVignette::Change);
         v.SetFilename(bad);
         QCOMPARE(changes.count(), 1);
@@ -794,25 +795,28 @@ private Q_SLOTS:
         const bool decidedWhenNeeded = !v.Filename().isEmpty();
         if (decidedWhenNeeded) {
             QCOMPARE(v.Filename(), bad);
-            QVERIFY(v.Picture().Image().isNull());
+            QVERIFY(v.HeldPicture().isNull());
         }
         QCOMPARE(v.Render(), kept.Render());
         QVERIFY(v.Filename().isEmpty());
         QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), size);
         QCOMPARE(v.PixelFormat(), format);
-        QCOMPARE(v.Picture().Image().size(), size);
-        QCOMPARE(v.Picture().Image(), kept.Picture().Image());
+        // Drawn while hidden, the leftover goes again (the file it came from gives it back); the control that keeps
+        // its picture holds only what the pane shows of it.
+        QVERIFY(v.HeldPicture().isNull());
+        QCOMPARE(kept.HeldPicture().size(), LandscapeHeld);
         const int changesSoFar = decidedWhenNeeded ? 2 : 1;
         QCOMPARE(changes.count(), changesSoFar);
         v.show();
         v.hide();
-        QCOMPARE(v.Picture().Image().size(), size);
+        // The leftover is described by the file it came from: it goes while hidden and is sampled again.
+        QVERIFY(v.HeldPicture().isNull());
         QCOMPARE(v.Render(), kept.Render());
         QCOMPARE(changes.count(), changesSoFar);
 
         // The next good load is released again.
         v.SetFilename(m_portrait);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
         QCOMPARE(v.ImageWidth(), 768);
     }
 
@@ -846,7 +850,7 @@ private Q_SLOTS:
         if (shown)
             vignette.show();
         vignette.SetFilename(trap.Path());
-        QVERIFY(vignette.Picture().IsEmpty());
+        QVERIFY(vignette.HeldPicture().isNull());
         QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
     }
 };
