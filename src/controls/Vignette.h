@@ -82,6 +82,11 @@ public:
     // no area). A released picture is read again first (and freed again afterwards while the control is hidden).
     QImage Render();
 
+    // Where the picture of the given size goes in a control of the given size whose caption takes captionHeight
+    // pixels (0 without caption): fitted into a square above the caption and centred. Empty or inverted when
+    // the control is too small.
+    static QRect PictureRect(QSize control, int captionHeight, int marge, QSize picture);
+
 Q_SIGNALS:
     // Raised after every assignment of Filename, when the picture and its views are final.
     void Change();
@@ -90,11 +95,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-
-    // Where the picture of the given size goes in a control of the given size whose caption takes captionHeight
-    // pixels (0 without caption): fitted into a square above the caption and centred. Empty or inverted when
-    // the control is too small.
-    static QRect PictureRect(QSize control, int captionHeight, int marge, QSize picture);
 
 private:
     // What is shown, described without its pixels: the picture of file (natural pixels wide and high), cut or

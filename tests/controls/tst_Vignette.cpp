@@ -8,6 +8,7 @@
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/JpegDecoder.h"
+#include "platform/NearestStretch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,6 +125,33 @@ QByteArray DamagedJpeg(int width, int height)
     const int length = (uchar(data[sos + 2]) << 8) | uchar(data[sos + 3]);
     data[sos + 2 + length - 3] = char(70);
     return data;
+}
+
+// The whole picture of a file, decoded at full size.
+QImage WholePicture(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".bmp"))) {
+        Bitmap bitmap;
+        return BmpReader::LoadFromFile(path, bitmap) ? bitmap.Image() : QImage();
+    }
+    QImage image;
+    return JpegDecoder::DecodeFull(path, &image) == JpegDecoder::Status::Ok ? image : QImage();
+}
+
+// Inside the picture's frame, each pixel is the pixel of the whole picture under its centre once the picture is
+// stretched over the rectangle.
+bool ShowsSampled(const QImage& image, const QRect& rect, const QImage& whole, QString* where)
+{
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+        for (int x = rect.left() + 1; x < rect.right(); ++x) {
+            const int sx = NearestStretch::SourceIndex(x - rect.left(), rect.width(), whole.width());
+            const int sy = NearestStretch::SourceIndex(y - rect.top(), rect.height(), whole.height());
+            if (image.pixel(x, y) != whole.pixel(sx, sy)) {
+                *where = At(x, y);
+                return false;
+            }
+        }
+    return true;
 }
 
 // What a shown control put on the screen.
@@ -818,6 +846,102 @@ private Q_SLOTS:
         v.SetFilename(m_portrait);
         QVERIFY(v.HeldPicture().isNull());
         QCOMPARE(v.ImageWidth(), 768);
+    }
+
+    // The pane is drawn from the picture sampled at its rectangle's size: at every size the pixels are those of the
+    // whole picture stretched over the rectangle, and the control holds the rectangle's pixels, never the picture.
+    void resizedPaneShowsTheWholePictureSampled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("bitmap") << "sampled.bmp" << QByteArray();
+        QTest::newRow("JPEG, portrait") << "sampled.jpg"
+                                        << JpegTestFiles::SyntheticJpeg(300, 400,
+                                                                        {90, JpegTestFiles::Sampling::S420, false});
+        QTest::newRow("JPEG, progressive")
+            << "sampled-progressive.jpg"
+            << JpegTestFiles::SyntheticJpeg(500, 200, {90, JpegTestFiles::Sampling::S444, true});
+    }
+    void resizedPaneShowsTheWholePictureSampled()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QString path = m_dir.filePath(name);
+        if (content.isEmpty())
+            QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(400, 300), path));
+        else
+            path = write(name, content);
+        const QImage whole = WholePicture(path);
+        QVERIFY(!whole.isNull());
+        TVignette v;
+        paneSize(v);
+        v.SetFilename(path);
+        QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), whole.size());
+        const int captionHeight = m_textHeight + 2 * v.Marge();
+        for (const QSize size : {QSize(195, 168), QSize(320, 300), QSize(90, 140), QSize(195, 168)}) {
+            v.resize(size);
+            const QImage image = v.Render();
+            const QRect rect = TVignette::PictureRect(size, captionHeight, v.Marge(), whole.size());
+            QVERIFY(!rect.isEmpty());
+            QCOMPARE(image.pixel(rect.topLeft()), Grey);
+            QCOMPARE(image.pixel(rect.bottomRight()), White);
+            QString where;
+            QVERIFY2(ShowsSampled(image, rect, whole, &where), qPrintable(where));
+            QCOMPARE(v.HeldPicture().size(), rect.size());
+            // A control that loads the file at this size shows the same.
+            TVignette fresh;
+            fresh.resize(size);
+            fresh.SetFilename(path);
+            QCOMPARE(fresh.Render(), image);
+        }
+    }
+
+    // The file is read again only when the picture's rectangle changes size.
+    void fileIsReadAgainOnlyForAnotherSize()
+    {
+        TVignette v;
+        paneSize(v);
+        v.SetFilename(m_landscape);
+        const QImage first = v.Render();
+        const std::optional<qint64> start = BytesRead();
+        if (!start)
+            QSKIP("no read count here");
+        QCOMPARE(v.Render(), first);
+        // Wider but no taller: the square, and so the rectangle, stays the same.
+        v.resize(260, 168);
+        const QImage wider = v.Render();
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
+        QCOMPARE_LT(*BytesRead() - *start, 16 * 1024);
+        QCOMPARE(wider.copy(56, 20, 147, 110), first.copy(24, 20, 147, 110));
+
+        const qint64 beforeTaller = *BytesRead();
+        v.resize(260, 260);
+        const QImage taller = v.Render();
+        QCOMPARE_GT(*BytesRead() - beforeTaller, 64 * 1024);
+        QCOMPARE_GT(v.HeldPicture().width(), LandscapeHeld.width());
+        TVignette fresh;
+        fresh.resize(260, 260);
+        fresh.SetFilename(m_landscape);
+        QCOMPARE(taller, fresh.Render());
+    }
+
+    // A large photo costs what the pane shows of it, not its full-size pixels.
+    void largePhotoHoldsOnlyThePane()
+    {
+        const QString path = write(QStringLiteral("large.jpg"), JpegTestFiles::SyntheticJpeg(3200, 2400));
+        TVignette v;
+        paneSize(v);
+        v.setAttribute(Qt::WA_DontShowOnScreen);
+        v.show();
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        v.SetFilename(path);
+        QCOMPARE(v.Filename(), path);
+        QCOMPARE(v.ImageWidth(), 3200);
+        QCOMPARE(v.PixelFormat(), QStringLiteral("16M"));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
+        // The whole picture would take 29 MiB.
+        QCOMPARE_LT(peak.GrowthMiB(), 12);
     }
 
     void noAreaGivesNoImage()
