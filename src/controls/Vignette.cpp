@@ -10,14 +10,24 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 TVignette::TVignette(QWidget* parent) : QWidget(parent)
 {
     // Every pixel comes from the off-screen picture: nothing needs erasing beneath the control.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_clock = [] {
+        return qint64(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    };
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    connect(m_settle, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     resize(100, 100);
     update();
 }
@@ -227,6 +237,8 @@ QRect TVignette::HoldSampled(int captionHeight)
     QRect rect = PictureRect(size(), captionHeight, m_marge, m_shown.size);
     if (rect.isEmpty() || m_held.size() == rect.size())
         return rect;
+    if (!m_held.isNull())
+        m_lastResizeRead = m_clock();
     if (!m_filename.isEmpty() && m_shown.file == m_filename && m_shown.kept == m_shown.size) {
         // Read as a load of Filename reads it, so that a file that changed meanwhile ends as a load.
         RestorePicture(true);
@@ -358,7 +370,22 @@ void TVignette::SetColor(TColor value)
     update();
 }
 
+void TVignette::SetClock(TClock clock)
+{
+    m_clock = std::move(clock);
+}
+
+bool TVignette::IsSettling() const
+{
+    return m_settle->isActive();
+}
+
 QImage TVignette::Render()
+{
+    return Compose(false);
+}
+
+QImage TVignette::Compose(bool stretchedAllowed)
 {
     const int w = width();
     const int h = height();
@@ -401,10 +428,18 @@ QImage TVignette::Render()
 
     if (!m_shown.size.isEmpty()) {
         // A control too small for the square gives an empty or inverted rectangle: nothing is drawn in it.
-        const QRect pictureRect = HoldSampled(captionHeight);
-        // The held picture has the rectangle's size: the stretch copies it pixel for pixel.
-        if (!pictureRect.isEmpty())
+        QRect pictureRect = PictureRect(size(), captionHeight, m_marge, m_shown.size);
+        if (stretchedAllowed && !pictureRect.isEmpty() && !m_held.isNull() && m_held.size() != pictureRect.size() &&
+            m_lastResizeRead && m_clock() - *m_lastResizeRead < SettleMs) {
+            // In a resize burst: the held picture stretched for now, the file read once the size rests.
             NearestStretch::Draw(image, pictureRect, m_held);
+            m_settle->start(SettleMs);
+        } else {
+            pictureRect = HoldSampled(captionHeight);
+            // The held picture has the rectangle's size: the stretch copies it pixel for pixel.
+            if (!pictureRect.isEmpty())
+                NearestStretch::Draw(image, pictureRect, m_held);
+        }
         Frame3D(image, pictureRect, qRgb(128, 128, 128), qRgb(255, 255, 255));
     }
     Frame3D(image, image.rect(), qRgb(0, 0, 0), qRgb(255, 255, 255));
@@ -416,7 +451,7 @@ QImage TVignette::Render()
 void TVignette::paintEvent(QPaintEvent*)
 {
     // Paints never nest (nothing here runs the event loop), so the newest paint is always the one shown.
-    const QImage image = Render();
+    const QImage image = Compose(true);
     if (image.isNull())
         return;
     QPainter painter(this);
@@ -427,6 +462,8 @@ void TVignette::paintEvent(QPaintEvent*)
 void TVignette::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The sizes a window takes as it appears are not a resize burst.
+    m_lastResizeRead.reset();
     RestorePicture();
 }
 

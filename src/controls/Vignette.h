@@ -8,7 +8,10 @@
 #include <QString>
 #include <QWidget>
 
+class QTimer;
+
 #include <functional>
+#include <optional>
 
 // Shows one picture file: the picture scaled into a square that fits the control, framed by a sunken one-pixel
 // border, with the file's path, shortened to the control's width, as a caption underneath. The control never holds
@@ -82,6 +85,16 @@ public:
     // no area). A released picture is read again first (and freed again afterwards while the control is hidden).
     QImage Render();
 
+    // A milliseconds clock that only goes forward; by default the system's steady clock.
+    using TClock = std::function<qint64()>;
+    void SetClock(TClock clock);
+    // While the pane is being resized, the file is read at most once every SettleMs: a paint that comes sooner
+    // after the last read for another size shows the held picture stretched to the new rectangle, and asks for an
+    // exact paint once the size has rested SettleMs. Render() is always exact.
+    static constexpr int SettleMs = 200;
+    // A stretched paint is waiting for its exact one.
+    bool IsSettling() const;
+
     // Where the picture of the given size goes in a control of the given size whose caption takes captionHeight
     // pixels (0 without caption): fitted into a square above the caption and centred. Empty or inverted when
     // the control is too small.
@@ -97,6 +110,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Render, or with stretched allowed a paint during a resize burst.
+    QImage Compose(bool stretchedAllowed);
     // What is shown, described without its pixels: the picture of file (natural pixels wide and high), cut or
     // widened to size; only its top-left kept part comes from the file, the rest is black (a JPEG whose data
     // failed leaves the previous picture so).
@@ -156,4 +171,8 @@ private:
     int m_imageHeight = 0;
     QString m_pixelFormat;
     TColor m_color = clBtnFace;
+    TClock m_clock;
+    QTimer* m_settle = nullptr;
+    // When the file was last read for a new size of the picture's rectangle.
+    std::optional<qint64> m_lastResizeRead;
 };

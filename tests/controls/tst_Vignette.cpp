@@ -31,6 +31,8 @@ const QRgb BottomLeft = qRgb(0, 0, 255);
 const QRgb BottomRight = qRgb(255, 255, 0);
 // What the main window's pane holds of a 4:3 picture: the picture rectangle's pixels, not the picture's.
 const QSize LandscapeHeld(147, 110);
+// Well within a resize burst.
+const qint64 SettleSoon = TVignette::SettleMs / 4;
 
 QString At(int x, int y)
 {
@@ -942,6 +944,57 @@ private Q_SLOTS:
         QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
         // The whole picture would take 29 MiB.
         QCOMPARE_LT(peak.GrowthMiB(), 12);
+    }
+
+    // Dragged larger and smaller, the pane reads the file at most once every SettleMs: a paint that comes sooner
+    // stretches the held picture, and the exact picture is read once the size rests. Render() stays exact.
+    void resizeBurstReadsOnceItRests()
+    {
+        qint64 now = 1000;
+        TVignette v;
+        v.SetClock([&now] { return now; });
+        paneSize(v);
+        v.setAttribute(Qt::WA_DontShowOnScreen);
+        v.show();
+        v.SetFilename(m_landscape);
+        QCOMPARE(Painted(v), v.Render());
+        const auto freshAt = [this](QSize size) {
+            TVignette fresh;
+            fresh.resize(size);
+            fresh.SetFilename(m_landscape);
+            return fresh.Render();
+        };
+
+        // The first new size is read at once.
+        v.resize(260, 220);
+        QCOMPARE(Painted(v), freshAt(QSize(260, 220)));
+        QVERIFY(!v.IsSettling());
+        const QSize held = v.HeldPicture().size();
+
+        // Another one soon after: the held picture stretched, nothing read.
+        now += SettleSoon;
+        v.resize(300, 280);
+        const std::optional<qint64> before = BytesRead();
+        const QImage stretched = Painted(v);
+        const std::optional<qint64> after = BytesRead();
+        if (before && after)
+            QCOMPARE_LT(*after - *before, 16 * 1024);
+        QVERIFY(v.IsSettling());
+        QCOMPARE(v.HeldPicture().size(), held);
+        verifyOuterFrame(stretched);
+        const QRect rect = TVignette::PictureRect(QSize(300, 280), m_textHeight + 4, 2, QSize(1024, 768));
+        verifyPicture(stretched, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
+                      m_face);
+
+        // Once the size has rested, the paint is exact again.
+        now += TVignette::SettleMs;
+        QCOMPARE(Painted(v), freshAt(QSize(300, 280)));
+        QCOMPARE(v.HeldPicture().size(), rect.size());
+
+        // Render() never stretches, even in a burst.
+        now += SettleSoon;
+        v.resize(200, 180);
+        QCOMPARE(v.Render(), freshAt(QSize(200, 180)));
     }
 
     void noAreaGivesNoImage()
