@@ -4,6 +4,7 @@
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
+#include "controls/ImageEffects.h"
 #include "controls/Vignette.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
@@ -995,6 +996,45 @@ private Q_SLOTS:
         now += SettleSoon;
         v.resize(200, 180);
         QCOMPARE(v.Render(), freshAt(QSize(200, 180)));
+    }
+
+    // A JPEG whose data fails leaves the previous picture cut or widened with black to the JPEG's size, as the loader
+    // leaves a bitmap; the pane shows that leftover sampled, at every size.
+    void damagedJpegLeavesThePreviousPictureCut_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("larger") << QSize(1200, 900);
+        QTest::newRow("smaller") << QSize(600, 450);
+        QTest::newRow("narrower and taller") << QSize(500, 900);
+    }
+    void damagedJpegLeavesThePreviousPictureCut()
+    {
+        QFETCH(QSize, size);
+        const QString previous = m_dir.filePath(QStringLiteral("before-damage.bmp"));
+        QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(1024, 768), previous));
+        const QString bad = write(QStringLiteral("damaged-%1.jpg").arg(QTest::currentDataTag()),
+                                  DamagedJpeg(size.width(), size.height()));
+        Bitmap leftover;
+        QVERIFY(LoadImageToBitmap(previous, leftover));
+        QVERIFY(!LoadImageToBitmap(bad, leftover));
+        QCOMPARE(leftover.Image().size(), size);
+
+        TVignette v;
+        paneSize(v);
+        v.SetFilename(previous);
+        v.SetFilename(bad);
+        QVERIFY(v.Filename().isEmpty());
+        QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), size);
+        QCOMPARE(v.PixelFormat(), QStringLiteral("16M"));
+        const int captionHeight = m_textHeight + 2 * v.Marge();
+        for (const QSize pane : {QSize(195, 168), QSize(300, 280)}) {
+            v.resize(pane);
+            const QImage image = v.Render();
+            const QRect rect = TVignette::PictureRect(pane, captionHeight, v.Marge(), size);
+            QString where;
+            QVERIFY2(ShowsSampled(image, rect, leftover.Image(), &where), qPrintable(where));
+            QCOMPARE(v.HeldPicture().size(), rect.size());
+        }
     }
 
     void noAreaGivesNoImage()
