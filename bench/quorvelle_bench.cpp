@@ -1054,14 +1054,29 @@ int RunParent(int argc, char** argv, const Options& options)
         }
         rows.push_back(row);
     }
-    // (4) no target; shown against djpeg's full decode for scale.
-    for (size_t i = 0; i < pictures.size() && options.Runs(QStringLiteral("vignette")); ++i)
-        rows.push_back({QStringLiteral("(4) preview"),
-                        pictures[i].label,
-                        ours(QStringLiteral("vignette"), pictures[i]),
-                        djpegFull[i],
-                        QStringLiteral("—"),
-                        {}});
+    // (4) against djpeg's full decode, within 80 MiB; the bitmap below the largest JPEG.
+    std::optional<Measure> largestPreview;
+    for (size_t i = 0; i < pictures.size() && options.Runs(QStringLiteral("vignette")); ++i) {
+        Row row{QStringLiteral("(4) preview"),
+                pictures[i].label,
+                ours(QStringLiteral("vignette"), pictures[i]),
+                djpegFull[i],
+                QStringLiteral("—"),
+                {}};
+        if (pictures[i].jpeg) {
+            if (!largestPreview)
+                largestPreview = row.ours;
+            row.target = QStringLiteral("≤ 1.2× djpeg, peak < 80 MiB");
+            row.met = within(row.ours, row.djpeg, 1.2);
+            if (row.met)
+                row.met = *row.met && row.ours.peakMiB < 80;
+        } else if (largestPreview) {
+            row.target = QStringLiteral("below the JPEG, peak < 80 MiB");
+            if (!std::isnan(row.ours.ms) && !std::isnan(largestPreview->ms))
+                row.met = row.ours.ms < largestPreview->ms && row.ours.peakMiB < 80;
+        }
+        rows.push_back(row);
+    }
     // (5) 10 000 entries, the list pointing at the screen-size JPEG.
     const Picture& screen = pictures[2];
     for (const auto& [figure, name] : {std::pair{QStringLiteral("ini-load"), QStringLiteral("(5) IniFile read")},

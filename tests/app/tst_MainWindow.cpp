@@ -262,26 +262,30 @@ private Q_SLOTS:
         form.rotation().setCurrentIndex(0);
         form.rotation().showNextNow();
         QCOMPARE(form.Vignette1->Filename(), jpeg);
-        QVERIFY(form.Vignette1->Picture().Image().isNull());
+        QVERIFY(form.Vignette1->HeldPicture().isNull());
         QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("400x300x16M"));
         // A selection.
         form.SetItemIndex(0);
         form.ListBox1Click();
         QCOMPARE(form.Vignette1->Filename(), bmp);
-        QVERIFY(form.Vignette1->Picture().Image().isNull());
+        QVERIFY(form.Vignette1->HeldPicture().isNull());
         QCOMPARE(form.StatusPanels[0]->text(), QStringLiteral("first.bmp"));
         QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.Vignette1->Picture().Image().size(), QSize(320, 240));
         TVignette reference;
         reference.resize(form.Vignette1->size());
         reference.SetFilename(bmp);
         QCOMPARE(form.Vignette1->grab().toImage().convertToFormat(QImage::Format_RGB32), reference.Render());
+        // Shown, the preview holds what its pane shows of the picture, not the whole picture.
+        const QImage held = form.Vignette1->HeldPicture();
+        QVERIFY(!held.isNull());
+        QCOMPARE(held.size(), reference.HeldPicture().size());
+        QCOMPARE_LT(held.width(), 320);
 
         form.hide();
-        QVERIFY(form.Vignette1->Picture().Image().isNull());
+        QVERIFY(form.Vignette1->HeldPicture().isNull());
         QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
     }
 };

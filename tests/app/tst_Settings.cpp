@@ -352,7 +352,7 @@ private Q_SLOTS:
             TForm1 form(app.context());
             QCOMPARE(form.ListBox1->count(), 2);
             QVERIFY(!Paths::FileExists(form.ListBox1->item(index)->text()));
-            QVERIFY(form.Vignette1->Picture().IsEmpty());
+            QVERIFY(form.Vignette1->HeldPicture().isNull());
         }
         QVERIFY2(!jpeg.WasOpened(), "the JPEG-named FIFO was opened");
         QVERIFY2(!bmp.WasOpened(), "the BMP-named FIFO was opened");

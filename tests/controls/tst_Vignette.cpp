@@ -4,10 +4,12 @@
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
+#include "controls/ImageEffects.h"
 #include "controls/Vignette.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/JpegDecoder.h"
+#include "platform/NearestStretch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +30,10 @@ const QRgb TopLeft = qRgb(255, 0, 0);
 const QRgb TopRight = qRgb(0, 255, 0);
 const QRgb BottomLeft = qRgb(0, 0, 255);
 const QRgb BottomRight = qRgb(255, 255, 0);
+// What the main window's pane holds of a 4:3 picture: the picture rectangle's pixels, not the picture's.
+const QSize LandscapeHeld(147, 110);
+// Well within a resize burst.
+const qint64 SettleSoon = TVignette::SettleMs / 4;
 
 QString At(int x, int y)
 {
@@ -122,6 +128,33 @@ QByteArray DamagedJpeg(int width, int height)
     const int length = (uchar(data[sos + 2]) << 8) | uchar(data[sos + 3]);
     data[sos + 2 + length - 3] = char(70);
     return data;
+}
+
+// The whole picture of a file, decoded at full size.
+QImage WholePicture(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".bmp"))) {
+        Bitmap bitmap;
+        return BmpReader::LoadFromFile(path, bitmap) ? bitmap.Image() : QImage();
+    }
+    QImage image;
+    return JpegDecoder::DecodeFull(path, &image) == JpegDecoder::Status::Ok ? image : QImage();
+}
+
+// Inside the picture's frame, each pixel is the pixel of the whole picture under its centre once the picture is
+// stretched over the rectangle.
+bool ShowsSampled(const QImage& image, const QRect& rect, const QImage& whole, QString* where)
+{
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y)
+        for (int x = rect.left() + 1; x < rect.right(); ++x) {
+            const int sx = NearestStretch::SourceIndex(x - rect.left(), rect.width(), whole.width());
+            const int sy = NearestStretch::SourceIndex(y - rect.top(), rect.height(), whole.height());
+            if (image.pixel(x, y) != whole.pixel(sx, sy)) {
+                *where = At(x, y);
+                return false;
+            }
+        }
+    return true;
 }
 
 // What a shown control put on the screen.
@@ -396,7 +429,7 @@ private Q_SLOTS:
         shown.show();
         shown.SetFilename(path);
         QVERIFY(shown.Filename().isEmpty());
-        QVERIFY(shown.Picture().Image().isNull());
+        QVERIFY(shown.HeldPicture().isNull());
         TVignette hidden;
         paneSize(hidden);
         hidden.SetReleaseWhileHidden(true);
@@ -523,7 +556,7 @@ private Q_SLOTS:
         TVignette kept;
         paneSize(kept);
         kept.SetFilename(path);
-        QCOMPARE(kept.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(kept.HeldPicture().size(), LandscapeHeld);
         const QImage expected = kept.Render();
 
         TVignette v;
@@ -534,7 +567,7 @@ private Q_SLOTS:
         int handlerCalls = 0;
         v.OnChange = [&](TVignette* sender) {
             // The change is raised once the picture is freed and the views are final.
-            QVERIFY(sender->Picture().Image().isNull());
+            QVERIFY(sender->HeldPicture().isNull());
             QCOMPARE(sender->ImageWidth(), 1024);
             ++handlerCalls;
         };
@@ -545,20 +578,19 @@ private Q_SLOTS:
         QCOMPARE(v.ImageWidth(), 1024);
         QCOMPARE(v.ImageHeight(), 768);
         QCOMPARE(v.PixelFormat(), format);
-        QVERIFY(v.Picture().IsEmpty());
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
 
         // Drawn into an image while hidden: the same pixels, and the picture is freed again afterwards.
         QCOMPARE(v.Render(), expected);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
 
         v.show();
-        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
         QCOMPARE(v.Render(), expected);
         QCOMPARE(Painted(v), expected);
 
         v.hide();
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
         QCOMPARE(v.Filename(), path);
         QCOMPARE(v.ImageWidth(), 1024);
         QCOMPARE(v.ImageHeight(), 768);
@@ -574,17 +606,17 @@ private Q_SLOTS:
         paneSize(v);
         QVERIFY(!v.ReleaseWhileHidden());
         v.SetFilename(m_landscape);
-        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
         v.show();
         v.hide();
-        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
 
         // Switched on while hidden, the picture goes at once; switched off, it is read back.
         QSignalSpy changes(&v, &TVignette::Change);
         v.SetReleaseWhileHidden(true);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
         v.SetReleaseWhileHidden(false);
-        QCOMPARE(v.Picture().Image().size(), QSize(1024, 768));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
         QCOMPARE(changes.count(), 0);
         QCOMPARE(v.Filename(), m_landscape);
     }
@@ -618,7 +650,7 @@ private Q_SLOTS:
         paneSize(v);
         v.SetReleaseWhileHidden(true);
         v.SetFilename(path);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
 
         if (change == QLatin1String("delete")) {
             QVERIFY(QFile::remove(path));
@@ -693,7 +725,7 @@ private Q_SLOTS:
             QCOMPARE(v.Filename(), path);
             QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), header);
             QCOMPARE(v.PixelFormat(), QStringLiteral("16M"));
-            QVERIFY(v.Picture().Image().isNull());
+            QVERIFY(v.HeldPicture().isNull());
         } else {
             QCOMPARE(v.Filename(), kept.Filename());
             QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), QSize(kept.ImageWidth(), kept.ImageHeight()));
@@ -707,7 +739,7 @@ private Q_SLOTS:
         QCOMPARE(v.Filename(), kept.Filename());
         QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), QSize(kept.ImageWidth(), kept.ImageHeight()));
         QCOMPARE(v.PixelFormat(), kept.PixelFormat());
-        QCOMPARE(v.Picture().Image(), kept.Picture().Image());
+        QCOMPARE(v.HeldPicture(), kept.HeldPicture());
         QCOMPARE(v.Render(), kept.Render());
     }
 
@@ -743,7 +775,7 @@ private Q_SLOTS:
         const std::optional<qint64> after = BytesRead();
         if (headerAccepted) {
             QCOMPARE(v.Filename(), path);
-            QVERIFY(v.Picture().Image().isNull());
+            QVERIFY(v.HeldPicture().isNull());
             // The headers only: far less than the landscape picture's 3 MiB of pixels.
             if (before && after && content.isEmpty())
                 QCOMPARE_LT(*after - *before, 64 * 1024);
@@ -755,7 +787,7 @@ private Q_SLOTS:
         v.show();
         QCOMPARE(v.Filename(), kept.Filename());
         QCOMPARE(v.PixelFormat(), kept.PixelFormat());
-        QCOMPARE(v.Picture().Image(), kept.Picture().Image());
+        QCOMPARE(v.HeldPicture(), kept.HeldPicture());
         QCOMPARE(v.Render(), kept.Render());
     }
 
@@ -786,7 +818,7 @@ private Q_SLOTS:
         paneSize(v);
         v.SetReleaseWhileHidden(true);
         v.SetFilename(m_landscape);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
         QSignalSpy changes(&v, &TVignette::Change);
         v.SetFilename(bad);
         QCOMPARE(changes.count(), 1);
@@ -794,26 +826,215 @@ private Q_SLOTS:
         const bool decidedWhenNeeded = !v.Filename().isEmpty();
         if (decidedWhenNeeded) {
             QCOMPARE(v.Filename(), bad);
-            QVERIFY(v.Picture().Image().isNull());
+            QVERIFY(v.HeldPicture().isNull());
         }
         QCOMPARE(v.Render(), kept.Render());
         QVERIFY(v.Filename().isEmpty());
         QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), size);
         QCOMPARE(v.PixelFormat(), format);
-        QCOMPARE(v.Picture().Image().size(), size);
-        QCOMPARE(v.Picture().Image(), kept.Picture().Image());
+        // Drawn while hidden, the leftover goes again (the file it came from gives it back); the control that keeps
+        // its picture holds only what the pane shows of it.
+        QVERIFY(v.HeldPicture().isNull());
+        QCOMPARE(kept.HeldPicture().size(), LandscapeHeld);
         const int changesSoFar = decidedWhenNeeded ? 2 : 1;
         QCOMPARE(changes.count(), changesSoFar);
         v.show();
         v.hide();
-        QCOMPARE(v.Picture().Image().size(), size);
+        // The leftover is described by the file it came from: it goes while hidden and is sampled again.
+        QVERIFY(v.HeldPicture().isNull());
         QCOMPARE(v.Render(), kept.Render());
         QCOMPARE(changes.count(), changesSoFar);
 
         // The next good load is released again.
         v.SetFilename(m_portrait);
-        QVERIFY(v.Picture().Image().isNull());
+        QVERIFY(v.HeldPicture().isNull());
         QCOMPARE(v.ImageWidth(), 768);
+    }
+
+    // The pane is drawn from the picture sampled at its rectangle's size: at every size the pixels are those of the
+    // whole picture stretched over the rectangle, and the control holds the rectangle's pixels, never the picture.
+    void resizedPaneShowsTheWholePictureSampled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("bitmap") << "sampled.bmp" << QByteArray();
+        QTest::newRow("JPEG, portrait") << "sampled.jpg"
+                                        << JpegTestFiles::SyntheticJpeg(300, 400,
+                                                                        {90, JpegTestFiles::Sampling::S420, false});
+        QTest::newRow("JPEG, progressive")
+            << "sampled-progressive.jpg"
+            << JpegTestFiles::SyntheticJpeg(500, 200, {90, JpegTestFiles::Sampling::S444, true});
+    }
+    void resizedPaneShowsTheWholePictureSampled()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QString path = m_dir.filePath(name);
+        if (content.isEmpty())
+            QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(400, 300), path));
+        else
+            path = write(name, content);
+        const QImage whole = WholePicture(path);
+        QVERIFY(!whole.isNull());
+        TVignette v;
+        paneSize(v);
+        v.SetFilename(path);
+        QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), whole.size());
+        const int captionHeight = m_textHeight + 2 * v.Marge();
+        for (const QSize size : {QSize(195, 168), QSize(320, 300), QSize(90, 140), QSize(195, 168)}) {
+            v.resize(size);
+            const QImage image = v.Render();
+            const QRect rect = TVignette::PictureRect(size, captionHeight, v.Marge(), whole.size());
+            QVERIFY(!rect.isEmpty());
+            QCOMPARE(image.pixel(rect.topLeft()), Grey);
+            QCOMPARE(image.pixel(rect.bottomRight()), White);
+            QString where;
+            QVERIFY2(ShowsSampled(image, rect, whole, &where), qPrintable(where));
+            QCOMPARE(v.HeldPicture().size(), rect.size());
+            // A control that loads the file at this size shows the same.
+            TVignette fresh;
+            fresh.resize(size);
+            fresh.SetFilename(path);
+            QCOMPARE(fresh.Render(), image);
+        }
+    }
+
+    // The file is read again only when the picture's rectangle changes size.
+    void fileIsReadAgainOnlyForAnotherSize()
+    {
+        TVignette v;
+        paneSize(v);
+        v.SetFilename(m_landscape);
+        const QImage first = v.Render();
+        const std::optional<qint64> start = BytesRead();
+        if (!start)
+            QSKIP("no read count here");
+        QCOMPARE(v.Render(), first);
+        // Wider but no taller: the square, and so the rectangle, stays the same.
+        v.resize(260, 168);
+        const QImage wider = v.Render();
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
+        QCOMPARE_LT(*BytesRead() - *start, 16 * 1024);
+        QCOMPARE(wider.copy(56, 20, 147, 110), first.copy(24, 20, 147, 110));
+
+        const qint64 beforeTaller = *BytesRead();
+        v.resize(260, 260);
+        const QImage taller = v.Render();
+        QCOMPARE_GT(*BytesRead() - beforeTaller, 64 * 1024);
+        QCOMPARE_GT(v.HeldPicture().width(), LandscapeHeld.width());
+        TVignette fresh;
+        fresh.resize(260, 260);
+        fresh.SetFilename(m_landscape);
+        QCOMPARE(taller, fresh.Render());
+    }
+
+    // A large photo costs what the pane shows of it, not its full-size pixels.
+    void largePhotoHoldsOnlyThePane()
+    {
+        const QString path = write(QStringLiteral("large.jpg"), JpegTestFiles::SyntheticJpeg(3200, 2400));
+        TVignette v;
+        paneSize(v);
+        v.setAttribute(Qt::WA_DontShowOnScreen);
+        v.show();
+        const PeakMemory peak;
+        QVERIFY(peak.IsValid());
+        v.SetFilename(path);
+        QCOMPARE(v.Filename(), path);
+        QCOMPARE(v.ImageWidth(), 3200);
+        QCOMPARE(v.PixelFormat(), QStringLiteral("16M"));
+        QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
+        // The whole picture would take 29 MiB.
+        QCOMPARE_LT(peak.GrowthMiB(), 12);
+    }
+
+    // Dragged larger and smaller, the pane reads the file at most once every SettleMs: a paint that comes sooner
+    // stretches the held picture, and the exact picture is read once the size rests. Render() stays exact.
+    void resizeBurstReadsOnceItRests()
+    {
+        qint64 now = 1000;
+        TVignette v;
+        v.SetClock([&now] { return now; });
+        paneSize(v);
+        v.setAttribute(Qt::WA_DontShowOnScreen);
+        v.show();
+        v.SetFilename(m_landscape);
+        QCOMPARE(Painted(v), v.Render());
+        const auto freshAt = [this](QSize size) {
+            TVignette fresh;
+            fresh.resize(size);
+            fresh.SetFilename(m_landscape);
+            return fresh.Render();
+        };
+
+        // The first new size is read at once.
+        v.resize(260, 220);
+        QCOMPARE(Painted(v), freshAt(QSize(260, 220)));
+        QVERIFY(!v.IsSettling());
+        const QSize held = v.HeldPicture().size();
+
+        // Another one soon after: the held picture stretched, nothing read.
+        now += SettleSoon;
+        v.resize(300, 280);
+        const std::optional<qint64> before = BytesRead();
+        const QImage stretched = Painted(v);
+        const std::optional<qint64> after = BytesRead();
+        if (before && after)
+            QCOMPARE_LT(*after - *before, 16 * 1024);
+        QVERIFY(v.IsSettling());
+        QCOMPARE(v.HeldPicture().size(), held);
+        verifyOuterFrame(stretched);
+        const QRect rect = TVignette::PictureRect(QSize(300, 280), m_textHeight + 4, 2, QSize(1024, 768));
+        verifyPicture(stretched, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
+                      m_face);
+
+        // Once the size has rested, the paint is exact again.
+        now += TVignette::SettleMs;
+        QCOMPARE(Painted(v), freshAt(QSize(300, 280)));
+        QCOMPARE(v.HeldPicture().size(), rect.size());
+
+        // Render() never stretches, even in a burst.
+        now += SettleSoon;
+        v.resize(200, 180);
+        QCOMPARE(v.Render(), freshAt(QSize(200, 180)));
+    }
+
+    // A JPEG whose data fails leaves the previous picture cut or widened with black to the JPEG's size, as the loader
+    // leaves a bitmap; the pane shows that leftover sampled, at every size.
+    void damagedJpegLeavesThePreviousPictureCut_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("larger") << QSize(1200, 900);
+        QTest::newRow("smaller") << QSize(600, 450);
+        QTest::newRow("narrower and taller") << QSize(500, 900);
+    }
+    void damagedJpegLeavesThePreviousPictureCut()
+    {
+        QFETCH(QSize, size);
+        const QString previous = m_dir.filePath(QStringLiteral("before-damage.bmp"));
+        QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(1024, 768), previous));
+        const QString bad = write(QStringLiteral("damaged-%1.jpg").arg(QTest::currentDataTag()),
+                                  DamagedJpeg(size.width(), size.height()));
+        Bitmap leftover;
+        QVERIFY(LoadImageToBitmap(previous, leftover));
+        QVERIFY(!LoadImageToBitmap(bad, leftover));
+        QCOMPARE(leftover.Image().size(), size);
+
+        TVignette v;
+        paneSize(v);
+        v.SetFilename(previous);
+        v.SetFilename(bad);
+        QVERIFY(v.Filename().isEmpty());
+        QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), size);
+        QCOMPARE(v.PixelFormat(), QStringLiteral("16M"));
+        const int captionHeight = m_textHeight + 2 * v.Marge();
+        for (const QSize pane : {QSize(195, 168), QSize(300, 280)}) {
+            v.resize(pane);
+            const QImage image = v.Render();
+            const QRect rect = TVignette::PictureRect(pane, captionHeight, v.Marge(), size);
+            QString where;
+            QVERIFY2(ShowsSampled(image, rect, leftover.Image(), &where), qPrintable(where));
+            QCOMPARE(v.HeldPicture().size(), rect.size());
+        }
     }
 
     void noAreaGivesNoImage()
@@ -846,7 +1067,7 @@ private Q_SLOTS:
         if (shown)
             vignette.show();
         vignette.SetFilename(trap.Path());
-        QVERIFY(vignette.Picture().IsEmpty());
+        QVERIFY(vignette.HeldPicture().isNull());
         QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
     }
 };
