@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "CommandLine.h"
+#include "DialogPrompts.h"
 #include "ErrorHandler.h"
 #include "ProgramFiles.h"
 #include "QtTranslation.h"
@@ -8,7 +9,6 @@
 #include "Unit1.h"
 #include "dialogs/Unit3.h"
 #include "platform/Clock.h"
-#include "DialogPrompts.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
 #include "platform/MonitorLayout.h"
@@ -127,7 +127,8 @@ int RunProgram(int argc, char* argv[])
     const std::unique_ptr<ScreenChangeWatch> screenChanges =
         CreateScreenChangeWatch(QProcessEnvironment::systemEnvironment());
     if (screenChanges)
-        QObject::connect(screenChanges.get(), &ScreenChangeWatch::screenChanged, form1.get(), &TForm1::ScreenChanged);
+        QObject::connect(screenChanges.get(), &ScreenChangeWatch::screenChanged, form1.get(),
+                         &TForm1::noteScreenChange);
     const std::unique_ptr<ScreenSaverRequestSource> screenSaver = CreateScreenSaverRequestSource();
     QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, form1.get(),
                      &TForm1::ShowViewer);

@@ -133,9 +133,10 @@ void TForm1::CreateControls()
 
     m_rotation = new RotationScheduler(*m_context.clock, *ListBox1->model(), this);
     m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
-    ScreenTimer = new QTimer(this);
-    ScreenTimer->setSingleShot(true);
-    connect(ScreenTimer, &QTimer::timeout, this, [this] { ErrorHandler::Guard(this, [this] { ScreenTimerTimer(); }); });
+    screenSettleTimer = new QTimer(this);
+    screenSettleTimer->setSingleShot(true);
+    connect(screenSettleTimer, &QTimer::timeout, this,
+            [this] { ErrorHandler::Guard(this, [this] { applyIfScreensSettled(); }); });
 
     CreateTrayMenu();
     ConnectRotation();

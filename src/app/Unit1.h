@@ -107,11 +107,11 @@ public:
     MonitorLayout CurrentMonitorLayout() const;
     // The screen or its monitors changed: the current wallpaper is applied again once the changes have stopped
     // for ScreenSettleMs, whether the rotation runs or not; the running period goes on.
-    void ScreenChanged();
-    // ScreenTimer's tick: applies again when the last change is old enough, else waits for the rest.
-    void ScreenTimerTimer();
+    void noteScreenChange();
+    // screenSettleTimer's tick: applies again when the last change is old enough, else waits for the rest.
+    void applyIfScreensSettled();
     static constexpr int ScreenSettleMs = 400;
-    QTimer* ScreenTimer = nullptr;
+    QTimer* screenSettleTimer = nullptr;
     // Opens the full-screen viewer (brings it to the front when it is open already).
     void ShowViewer();
     // Opens the viewer and makes it the active window, as the tray icon's double click does.
@@ -199,7 +199,7 @@ private:
     RotationScheduler* m_rotation = nullptr;
     // Composes the picture for the monitors, writes the file and installs it; false when nothing changed.
     bool InstallWallpaper(const QString& path);
-    // Follows Qt's screens: any change of theirs calls ScreenChanged().
+    // Follows Qt's screens: any change of theirs calls noteScreenChange().
     void WatchScreens();
     // The primary monitor-sized wallpaper canvas (the file's pixels), and the whole screen's for an installer
     // that shows the canvas itself, kept between rotations so that their memory stays mapped.

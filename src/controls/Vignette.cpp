@@ -370,7 +370,7 @@ void TVignette::SetColor(TColor value)
     update();
 }
 
-void TVignette::SetClock(TClock clock)
+void TVignette::SetClock(MsClock clock)
 {
     m_clock = std::move(clock);
 }

@@ -86,8 +86,8 @@ public:
     QImage Render();
 
     // A milliseconds clock that only goes forward; by default the system's steady clock.
-    using TClock = std::function<qint64()>;
-    void SetClock(TClock clock);
+    using MsClock = std::function<qint64()>;
+    void SetClock(MsClock clock);
     // While the pane is being resized, the file is read at most once every SettleMs: a paint that comes sooner
     // after the last read for another size shows the held picture stretched to the new rectangle, and asks for an
     // exact paint once the size has rested SettleMs. Render() is always exact.
@@ -171,7 +171,7 @@ private:
     int m_imageHeight = 0;
     QString m_pixelFormat;
     TColor m_color = clBtnFace;
-    TClock m_clock;
+    MsClock m_clock;
     QTimer* m_settle = nullptr;
     // When the file was last read for a new size of the picture's rectangle.
     std::optional<qint64> m_lastResizeRead;

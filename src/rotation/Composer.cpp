@@ -107,26 +107,26 @@ bool TForm1::InstallWallpaper(const QString& path)
 void TForm1::WatchScreens()
 {
     const auto watch = [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, &TForm1::ScreenChanged);
-        connect(screen, &QScreen::virtualGeometryChanged, this, &TForm1::ScreenChanged);
+        connect(screen, &QScreen::geometryChanged, this, &TForm1::noteScreenChange);
+        connect(screen, &QScreen::virtualGeometryChanged, this, &TForm1::noteScreenChange);
     };
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
     connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
         watch(screen);
-        ScreenChanged();
+        noteScreenChange();
     });
-    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::ScreenChanged);
-    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::ScreenChanged);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::noteScreenChange);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::noteScreenChange);
 }
 
-void TForm1::ScreenChanged()
+void TForm1::noteScreenChange()
 {
     m_screenChangedAt = m_context.clock->Now();
-    ScreenTimer->start(ScreenSettleMs);
+    screenSettleTimer->start(ScreenSettleMs);
 }
 
-void TForm1::ScreenTimerTimer()
+void TForm1::applyIfScreensSettled()
 {
     if (!m_screenChangedAt)
         return;
@@ -134,7 +134,7 @@ void TForm1::ScreenTimerTimer()
     const long long quietMs = std::llround((m_context.clock->Now() - *m_screenChangedAt) * DateTime::MsPerDay);
     // A clock set back counts as settled: waiting for it would never end.
     if (quietMs >= 0 && quietMs < ScreenSettleMs) {
-        ScreenTimer->start(int(ScreenSettleMs - quietMs));
+        screenSettleTimer->start(int(ScreenSettleMs - quietMs));
         return;
     }
     m_screenChangedAt.reset();

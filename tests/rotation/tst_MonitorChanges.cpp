@@ -73,10 +73,10 @@ private:
             for (int i = 0; i < count; ++i) {
                 if (i > 0)
                     app.clock.advanceMs(msApart);
-                form->ScreenChanged();
+                form->noteScreenChange();
             }
             app.clock.advanceMs(afterMs);
-            form->ScreenTimerTimer();
+            form->applyIfScreensSettled();
         }
     };
 
@@ -180,16 +180,16 @@ private Q_SLOTS:
         p.changes(3, 150, TForm1::ScreenSettleMs - 100);
         QCOMPARE(installer.canvases.size(), 1);
         // The timer waits for the rest of the quiet time.
-        QVERIFY(p.form->ScreenTimer->isActive());
-        QCOMPARE(p.form->ScreenTimer->interval(), 100);
+        QVERIFY(p.form->screenSettleTimer->isActive());
+        QCOMPARE(p.form->screenSettleTimer->interval(), 100);
         p.app.clock.advanceMs(100);
-        p.form->ScreenTimerTimer();
+        p.form->applyIfScreensSettled();
         QCOMPARE(installer.canvases.size(), 2);
         verifyScreen(installer.canvases.last(), docked, picture);
         QCOMPARE(p.file(), WallpaperComposer::Compose(picture, QSize(320, 180)));
         // Applied once: a later tick without a change does nothing.
         p.app.clock.advanceMs(5000);
-        p.form->ScreenTimerTimer();
+        p.form->applyIfScreensSettled();
         QCOMPARE(installer.canvases.size(), 2);
     }
 
