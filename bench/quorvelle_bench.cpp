@@ -1178,6 +1178,22 @@ int RunParent(int argc, char** argv, const Options& options)
     std::vector<ApplyRow> applyRows;
     if (options.Runs(QStringLiteral("apply"))) {
         const Picture& bmp = pictures.back();
+        // The same photo coded progressively: libjpeg must then hold every coefficient of the picture while it
+        // decodes, so its peak target is those arrays (4:2:0: a luma block per 8×8 pixels, a block of each chroma
+        // per 16×16, whole MCUs, 128 bytes a block) plus what a baseline picture may take above them.
+        const QSize largestSize = options.small ? QSize(600, 400) : QSize(6000, 4000);
+        Picture progressive{
+            QStringLiteral("JPEG q90 progressive %1×%2").arg(largestSize.width()).arg(largestSize.height()),
+            QDir(dir.path()).filePath(QStringLiteral("progressive.jpg")), true};
+        JpegTestFiles::Options progressiveOptions;
+        progressiveOptions.progressive = true;
+        const bool haveProgressive = JpegTestFiles::WriteFile(
+            progressive.path,
+            JpegTestFiles::Encode(JpegTestFiles::SyntheticPhoto(largestSize.width(), largestSize.height()),
+                                  progressiveOptions));
+        const qint64 mcuColumns = (largestSize.width() + 15) / 16;
+        const qint64 mcuRows = (largestSize.height() + 15) / 16;
+        const double coefficientsMiB = double(mcuColumns * mcuRows * 6 * 128) / (1024.0 * 1024.0);
         const std::vector<std::pair<QSize, double>> screens =
             options.small ? std::vector<std::pair<QSize, double>>{{QSize(320, 200), 1.2}}
                           : std::vector<std::pair<QSize, double>>{{QSize(1920, 1080), 1.2}, {QSize(3840, 2160), 1.5}};
@@ -1199,6 +1215,17 @@ int RunParent(int argc, char** argv, const Options& options)
                 bitmap.met = bitmap.figure.ms < jpeg.figure.ms && bitmap.figure.peakMiB < 80;
             applyRows.push_back(jpeg);
             applyRows.push_back(bitmap);
+            if (haveProgressive) {
+                std::fprintf(stderr, "apply on %dx%d, %s...\n", size.width(), size.height(),
+                             qPrintable(progressive.label));
+                ApplyRow coded{size, {}, progressive.label, MeasureApply(progressive.path, size, rotations, reps), {},
+                               {},   {}};
+                const double limit = coefficientsMiB + 48;
+                coded.target = QStringLiteral("peak < coefficients (%1 MiB) + 48 MiB").arg(coefficientsMiB, 0, 'f', 1);
+                if (!std::isnan(coded.figure.peakMiB))
+                    coded.met = coded.figure.peakMiB < limit;
+                applyRows.push_back(coded);
+            }
         }
         // Two monitors side by side, each with its own fit: under twice the time of the first (1920 × 1080) alone.
         if (!options.small && !applyRows.empty()) {
