@@ -7,7 +7,7 @@
 #include "QtTranslation.h"
 #include "QuorvelleApplication.h"
 #include "Unit1.h"
-#include "dialogs/Unit3.h"
+#include "dialogs/OptionsDialog.h"
 #include "platform/Clock.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
@@ -109,8 +109,8 @@ int RunProgram(int argc, char* argv[])
 
     auto form1 = std::make_unique<TForm1>(context);
     auto form2 = std::make_unique<TForm2>(form1.get());
-    auto form3 = std::make_unique<TForm3>(form1.get());
-    form1->AttachForms(form2.get(), form3.get());
+    auto optionsDialog = std::make_unique<OptionsDialog>(context.exePath);
+    form1->AttachForms(form2.get(), optionsDialog.get());
     QObject::connect(&instance, &SingleInstance::requestReceived, form1.get(), &TForm1::PerformRequest);
     QObject::connect(form1.get(), &TForm1::quitConfirmed, &sessionEnd, &SessionEnd::quit);
     QObject::connect(&sessionEnd, &SessionEnd::saveRequested, form1.get(), &TForm1::saveAtSessionEnd);
@@ -140,7 +140,7 @@ int RunProgram(int argc, char* argv[])
     const int result = app.exec();
     // The main window goes first, as its destruction releases what the others may still show.
     form1.reset();
-    form3.reset();
+    optionsDialog.reset();
     form2.reset();
     ErrorHandler::Install(nullptr);
     return result;

@@ -7,6 +7,7 @@
 #include "controls/ChronoBar.h"
 #include "controls/Vignette.h"
 #include "dialogs/APropos.h"
+#include "dialogs/OptionsDialog.h"
 #include "listview/ImageListBox.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
@@ -69,10 +70,13 @@ QString TForm1::MainSectionName() const
     return Paths::BaseName(m_context.exePath);
 }
 
-void TForm1::AttachForms(TForm2* viewer, TForm3* options)
+void TForm1::AttachForms(TForm2* viewer, OptionsDialog* options)
 {
     m_form2 = viewer;
-    m_form3 = options;
+    m_optionsDialog = options;
+    // The inactivity countdown starts again from its full length once the dialog is gone.
+    if (options)
+        connect(options, &OptionsDialog::closed, m_inactivityWatch, &InactivityWatch::restartCountdown);
 }
 
 void TForm1::CreateControls()

@@ -27,7 +27,7 @@ class ImageListBox;
 class TChronoBar;
 class TVignette;
 class TForm2;
-class TForm3;
+class OptionsDialog;
 
 // The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It owns
 // the program's state; its methods are defined in the folder of their role (settings, rotation, viewer...).
@@ -47,9 +47,9 @@ public:
     QString MainSectionName() const;
 
     // The viewer and the options dialog are created after the main window.
-    void AttachForms(TForm2* viewer, TForm3* options);
+    void AttachForms(TForm2* viewer, OptionsDialog* options);
     TForm2* Form2() const { return m_form2; }
-    TForm3* Form3() const { return m_form3; }
+    OptionsDialog* optionsDialog() const { return m_optionsDialog; }
     const AppContext& Context() const { return m_context; }
 
     // A later start asked for the main window.
@@ -189,7 +189,7 @@ private:
 
     AppContext m_context;
     TForm2* m_form2 = nullptr;
-    TForm3* m_form3 = nullptr;
+    OptionsDialog* m_optionsDialog = nullptr;
     int m_panelWidth = 185;
     int m_trayImage = 1;
     // Makes the icon with its menu, once, without showing it.

@@ -4,7 +4,7 @@
 #include "controls/DateTimePicker.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
-#include "dialogs/Unit3.h"
+#include "dialogs/OptionsDialog.h"
 
 #include <QCheckBox>
 
@@ -18,7 +18,7 @@ constexpr long double DaysPerSecond = 1.0L / 86400.0L;
 
 void TForm1::Options1Click()
 {
-    TForm3* form = m_form3;
+    OptionsDialog* form = m_optionsDialog;
     if (!form)
         return;
     form->DateTimePicker1->SetTime(TDateTime(m_rotation->periodMs() * DaysPerMs));

@@ -2,13 +2,13 @@
 #include "CutTexts.h"
 #include "FreshDebianFonts.h"
 #include "JpegTestFiles.h"
+#include "app/DialogPrompts.h"
 #include "app/QuorvelleApplication.h"
 #include "app/Unit1.h"
 #include "controls/DateTimePicker.h"
 #include "dialogs/APropos.h"
 #include "dialogs/AboutDlg.h"
-#include "dialogs/Unit3.h"
-#include "app/DialogPrompts.h"
+#include "dialogs/OptionsDialog.h"
 
 #include <QFileDialog>
 #include <QFontInfo>
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QFETCH(double, delay);
         AppFixture app;
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         dialog.DateTimePicker1->SetTime(delay);
         dialog.DateTimePicker2->SetTime(delay);
         dialog.show();

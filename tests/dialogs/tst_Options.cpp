@@ -6,7 +6,7 @@
 #include "controls/DateTimePicker.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
-#include "dialogs/Unit3.h"
+#include "dialogs/OptionsDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -29,7 +29,7 @@ struct Seen
 };
 
 // Runs Options1Click; once the dialog is active, records what it shows and lets the test act as the user.
-Seen RunOptions(TForm1& form, TForm3& dialog, const std::function<void()>& act)
+Seen RunOptions(TForm1& form, OptionsDialog& dialog, const std::function<void()>& act)
 {
     Seen seen;
     QTimer::singleShot(0, &dialog, [&] {
@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
         QCOMPARE(dialog.GroupBox1->title(), QStringLiteral("Exécution de l'application"));
         QCOMPARE(dialog.CheckBox1->text(), QStringLiteral("Ajouter au démarrage de la session"));
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QFETCH(QString, picture2);
         AppFixture app;
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         form.AttachForms(nullptr, &dialog);
         form.rotation().setPeriodMs(duration);
         form.inactivityWatch().setDelaySeconds(delay);
@@ -182,7 +182,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         form.AttachForms(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(61);
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         form.AttachForms(nullptr, &dialog);
         form.rotation().setPeriodMs(25 * 3600000.0);
         RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
@@ -213,7 +213,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         form.AttachForms(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.inputActivity = &source;
         TForm1 form(context);
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         form.AttachForms(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
@@ -285,7 +285,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         form.AttachForms(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setEnabled(false);
@@ -316,7 +316,7 @@ private Q_SLOTS:
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         form.AttachForms(nullptr, &dialog);
 
         // Checked and "Ok": the entry is written for this executable.
@@ -357,7 +357,7 @@ private Q_SLOTS:
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         form.AttachForms(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         writeFile(entryPath(), "not a desktop entry\n");
@@ -383,7 +383,7 @@ private Q_SLOTS:
         // The autostart folder cannot be made where a plain file stands.
         writeFile(m_config.filePath(QStringLiteral("autostart")), "file");
         TForm1 form(app.context());
-        TForm3 dialog(&form);
+        OptionsDialog dialog(form.Context().exePath);
         form.AttachForms(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         bool openAfterOk = false;

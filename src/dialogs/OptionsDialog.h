@@ -9,17 +9,16 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class TDateTimePicker;
-class TForm1;
 
 // The options dialog: start with the session, the rotation delay, and the inactivity watch with its delay. The
-// main window fills the delays before the run and takes them back after "Ok" (Options1Click); the start with the
-// session is read and written here.
-class TForm3 : public QDialog
+// main window fills the delays before the run and takes them back after "Ok"; the start with the session (the
+// autostart entry of the executable given) is read and written here.
+class OptionsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TForm3(TForm1* form1, QWidget* parent = nullptr);
+    explicit OptionsDialog(const QString& exePath, QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
@@ -45,6 +44,10 @@ public:
     void done(int result) override;
     void reject() override;
 
+Q_SIGNALS:
+    // A run ended, whatever ended it.
+    void closed();
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -52,7 +55,6 @@ protected:
 private:
     bool IsOwnWindow(const QWindow* window) const;
 
-    TForm1* m_form1;
     AutostartEntry m_autostart;
     bool m_inModalRun = false;
     bool m_closed = false;

@@ -1,9 +1,7 @@
-#include "Unit3.h"
+#include "OptionsDialog.h"
 
 #include "app/ErrorHandler.h"
-#include "app/Unit1.h"
 #include "controls/DateTimePicker.h"
-#include "core/InactivityWatch.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -28,14 +26,9 @@ void giveRoomForText(QWidget* control)
     if (needed > control->width())
         control->resize(needed, control->height());
 }
-
-QString ExePathOf(const TForm1* form1)
-{
-    return form1 ? form1->Context().exePath : QString();
-}
 } // namespace
 
-TForm3::TForm3(TForm1* form1, QWidget* parent) : QDialog(parent), m_form1(form1), m_autostart(ExePathOf(form1))
+OptionsDialog::OptionsDialog(const QString& exePath, QWidget* parent) : QDialog(parent), m_autostart(exePath)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Options"));
@@ -77,12 +70,12 @@ TForm3::TForm3(TForm1* form1, QWidget* parent) : QDialog(parent), m_form1(form1)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(70, 155, 75, 25);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, &OptionsDialog::Button1Click);
     Button2 = new QPushButton(QStringLiteral("Annuler"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(150, 155, 75, 25);
     Button2->setAutoDefault(false);
-    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connect(Button2, &QPushButton::clicked, this, &OptionsDialog::Button2Click);
 
     // With fonts wider than the classic ones (DejaVu Sans stands in on most desktops) a text would be cut off:
     // such a control grows to the right, and the group boxes and the dialog with it.
@@ -109,7 +102,7 @@ TForm3::TForm3(TForm1* form1, QWidget* parent) : QDialog(parent), m_form1(form1)
     });
 }
 
-bool TForm3::IsOwnWindow(const QWindow* window) const
+bool OptionsDialog::IsOwnWindow(const QWindow* window) const
 {
     const QWindow* own = windowHandle();
     for (const QWindow* w = window; w && own; w = w->transientParent())
@@ -118,7 +111,7 @@ bool TForm3::IsOwnWindow(const QWindow* window) const
     return false;
 }
 
-int TForm3::ShowModal()
+int OptionsDialog::ShowModal()
 {
     m_inModalRun = true;
     m_closed = false;
@@ -131,7 +124,7 @@ int TForm3::ShowModal()
     return modalResult;
 }
 
-bool TForm3::event(QEvent* event)
+bool OptionsDialog::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
         // Coming back from our own error box is not a new activation.
@@ -143,7 +136,7 @@ bool TForm3::event(QEvent* event)
     return QDialog::event(event);
 }
 
-void TForm3::resizeEvent(QResizeEvent* event)
+void OptionsDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     // The group boxes are aligned to the top, as wide as the client area.
@@ -151,7 +144,7 @@ void TForm3::resizeEvent(QResizeEvent* event)
         box->resize(width(), box->height());
 }
 
-void TForm3::FormActivate()
+void OptionsDialog::FormActivate()
 {
     CheckBox1->setChecked(false);
     ErrorHandler::Guard(this, [&] { CheckBox1->setChecked(m_autostart.IsEnabled()); });
@@ -161,7 +154,7 @@ void TForm3::FormActivate()
         done(2);
 }
 
-void TForm3::Button1Click()
+void OptionsDialog::Button1Click()
 {
     // A failed write is reported and the dialog stays open.
     ErrorHandler::Guard(this, [&] {
@@ -170,19 +163,17 @@ void TForm3::Button1Click()
     });
 }
 
-void TForm3::Button2Click()
+void OptionsDialog::Button2Click()
 {
     close();
 }
 
-void TForm3::FormClose()
+void OptionsDialog::FormClose()
 {
-    // The countdown starts again from its full length once the dialog is gone.
-    if (m_form1)
-        m_form1->inactivityWatch().restartCountdown();
+    Q_EMIT closed();
 }
 
-void TForm3::done(int result)
+void OptionsDialog::done(int result)
 {
     if (m_inModalRun && !m_closed) {
         m_closed = true;
@@ -191,7 +182,7 @@ void TForm3::done(int result)
     QDialog::done(result);
 }
 
-void TForm3::reject()
+void OptionsDialog::reject()
 {
     done(2);
 }
