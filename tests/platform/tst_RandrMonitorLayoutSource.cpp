@@ -14,14 +14,7 @@ class tst_RandrMonitorLayoutSource : public QObject
 private:
     XvfbServer m_x{QStringLiteral("2000x1200x24")};
 
-    bool xrandr(const QStringList& args) const
-    {
-        QProcess process;
-        process.setProcessEnvironment(m_x.environment());
-        process.start(QStringLiteral("xrandr"), args);
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
-    }
+    bool xrandr(const QStringList& args) const { return m_x.runClient(QStringLiteral("xrandr"), args); }
 
     static QList<Monitor> sorted(QList<Monitor> monitors)
     {

@@ -14,14 +14,7 @@ class tst_RandrScreenChangeWatch : public QObject
 private:
     XvfbServer m_x{QStringLiteral("1600x1200x24")};
 
-    bool xrandr(const QStringList& args) const
-    {
-        QProcess process;
-        process.setProcessEnvironment(m_x.environment());
-        process.start(QStringLiteral("xrandr"), args);
-        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
-    }
+    bool xrandr(const QStringList& args) const { return m_x.runClient(QStringLiteral("xrandr"), args); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_x.start(), "Xvfb could not be started"); }

@@ -116,3 +116,12 @@ QProcessEnvironment XvfbServer::environment() const
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return env;
 }
+
+bool XvfbServer::runClient(const QString& program, const QStringList& args, int timeoutMs) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, args);
+    return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}

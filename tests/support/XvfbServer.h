@@ -29,6 +29,9 @@ public:
     // This process's environment with DISPLAY pointing at the server and no Wayland display, for programs
     // the test starts.
     QProcessEnvironment environment() const;
+    // Runs an X client (xrandr, xsetroot...) on the server and waits for it: true when it ends normally with
+    // status 0 within timeoutMs.
+    bool runClient(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
 
     static constexpr int FirstDisplay = 90;
     static constexpr int LastDisplay = 199;

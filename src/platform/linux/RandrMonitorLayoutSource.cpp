@@ -1,4 +1,5 @@
 #include "RandrMonitorLayoutSource.h"
+#include "XcbHandles.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -9,17 +10,8 @@
 
 namespace {
 
-struct Disconnect
-{
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-struct FreeReply
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+using Xcb::Connection;
+using Xcb::Reply;
 
 // RandR's monitors (1.5 and later): nullopt when the server does not have them.
 std::optional<QList<Monitor>> randrMonitors(xcb_connection_t* c, xcb_window_t root, bool hasMonitors)

@@ -1,4 +1,5 @@
 #include "X11RootWallpaperInstaller.h"
+#include "XcbHandles.h"
 
 #include "platform/FileAccess.h"
 
@@ -21,17 +22,8 @@
 
 namespace {
 
-struct Disconnect
-{
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-struct FreeReply
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+using Xcb::Connection;
+using Xcb::Reply;
 
 // The root window's pixel layout and the bytes of one of its rows.
 struct RootLayout
