@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/WallpaperInstaller.h"
+#include "platform/WindowSystem.h"
 #include "viewer/Unit2.h"
 
 #include <QGuiApplication>
@@ -138,8 +139,11 @@ void TForm1::applyIfScreensSettled()
         return;
     }
     m_screenChangedAt.reset();
-    if (m_form2)
+    if (m_form2) {
         m_form2->FollowPrimaryScreen();
+        // The viewer's move goes out before the picture is composed, which takes a while on a slow machine.
+        WindowSystem::FlushRequests();
+    }
     // The picture the wallpaper shows: the one this run applied, else the list's current entry (what an earlier
     // run left on the desktop).
     QString path = m_wallpaperPath;

@@ -203,9 +203,11 @@ private Q_SLOTS:
                                  10000);
 
         setMonitors(program, {QRect(1920, 100, 1280, 1024), QRect(0, 0, 1920, 1080)});
-        QTRY_VERIFY_WITH_TIMEOUT(geometry().contains(QStringLiteral("Position: 1920,100")) &&
-                                     geometry().contains(QStringLiteral("Geometry: 1280x1024")),
-                                 10000);
+        // Each step of the change may apply the wallpaper once it settles, which a sanitizer build on a busy
+        // machine makes slow: the wait is generous, the check exact.
+        QTRY_VERIFY2_WITH_TIMEOUT(geometry().contains(QStringLiteral("Position: 1920,100")) &&
+                                      geometry().contains(QStringLiteral("Geometry: 1280x1024")),
+                                  qPrintable(geometry()), 30000);
         QCOMPARE(program.visibleWindows(QStringLiteral("^Visu$")), QStringList{viewer});
     }
 
