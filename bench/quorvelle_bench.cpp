@@ -11,9 +11,9 @@
 #include "XvfbServer.h"
 
 #include "app/AppContext.h"
-#include "app/Unit1.h"
-#include "controls/Diapo.h"
-#include "controls/Vignette.h"
+#include "app/MainWindow.h"
+#include "controls/PreviewPanel.h"
+#include "controls/SlidePanel.h"
 #include "listview/ImageListBox.h"
 #include "listview/ImageListDelegate.h"
 #include "listview/MakeThumbnail.h"
@@ -487,7 +487,7 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
     const QString work = args.work;
 
     if (args.figure == QLatin1String("compose")) {
-        // The figure is what TForm1::ApplyWallpaper does before the disk: compose into the canvas it keeps
+        // The figure is what MainWindow::ApplyWallpaper does before the disk: compose into the canvas it keeps
         // between rotations, then stream the file's bytes, here into a device in memory that is kept too (as
         // djpeg decodes to /dev/null). Writing the file (an atomic replace that waits for the disk) is timed
         // apart and given in the note.
@@ -535,7 +535,7 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
         times = {0.0};
     } else if (args.figure == QLatin1String("diapo")) {
         app = MakeApplication(argc, argv);
-        TDiapo diapo;
+        SlidePanel diapo;
         diapo.resize(ScreenSize);
         diapo.show();
         RunLoop(50);
@@ -544,7 +544,7 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
             return 3;
     } else if (args.figure == QLatin1String("vignette")) {
         app = MakeApplication(argc, argv);
-        TVignette vignette;
+        PreviewPanel vignette;
         vignette.resize(VignetteSize);
         times = Time(args.repetitions, [&] {
             vignette.SetFilename(args.file);
@@ -627,12 +627,12 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
         context.prompts = &prompts;
         JpegTestFiles::WriteFile(QDir(work).filePath(QStringLiteral("Wall.ini")),
                                  IniText(10000, QStringLiteral("Wall"), args.file).toUtf8());
-        TForm1 form(context);
+        MainWindow form(context);
         if (args.figure == QLatin1String("form-load"))
             times = Time(args.repetitions, [&] { form.LoadSettings(); });
         else
             times = Time(args.repetitions, [&] { form.SaveSettings(); });
-        if (form.ListBox1->count() != 10000)
+        if (form.pictureList->count() != 10000)
             return 3;
     } else if (args.figure == QLatin1String("list")) {
         app = MakeApplication(argc, argv);

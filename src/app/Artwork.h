@@ -37,7 +37,7 @@ inline constexpr int StandardSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The program's icon: the emblem alone.
 QIcon AppIcon();
-// The ImageList1 images: 0 monitor with the emblem, 1 the same struck through, 2 stopwatch, 3 crossed out.
+// The state images: 0 monitor with the emblem, 1 the same struck through, 2 stopwatch, 3 crossed out.
 // Any other index gives a null icon.
 QIcon StateIcon(int index);
 QIcon Glyph(GlyphKind kind);

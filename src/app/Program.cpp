@@ -3,10 +3,10 @@
 #include "CommandLine.h"
 #include "DialogPrompts.h"
 #include "ErrorHandler.h"
+#include "MainWindow.h"
 #include "ProgramFiles.h"
 #include "QtTranslation.h"
 #include "QuorvelleApplication.h"
-#include "Unit1.h"
 #include "dialogs/OptionsDialog.h"
 #include "platform/Clock.h"
 #include "platform/DisplayCheck.h"
@@ -22,7 +22,7 @@
 #include "platform/WallpaperInstallers.h"
 #include "platform/WindowClass.h"
 #include "platform/XEmbedTrayWatcher.h"
-#include "viewer/Unit2.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QDBusConnection>
 #include <QProcessEnvironment>
@@ -68,7 +68,7 @@ int RunProgram(int argc, char* argv[])
 
     QuorvelleApplication app(argc, argv);
     const QString exePath = Paths::ApplicationExeName();
-    const QString instanceClassName = TForm1::InstanceClassName(exePath);
+    const QString instanceClassName = MainWindow::InstanceClassName(exePath);
     // The windows' X11 class is the running copy's key; the desktop lists the program by its name.
     WindowClass::Pin(instanceClassName, QStringLiteral("Quorvelle"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -107,41 +107,42 @@ int RunProgram(int argc, char* argv[])
     const bool trayPresent = statusNotifierHost.isHostRegistered() || xembedTray.isTrayPresent();
     context.trayIconDeferred = !trayPresent;
 
-    auto form1 = std::make_unique<TForm1>(context);
-    auto form2 = std::make_unique<TForm2>(form1.get());
+    auto mainWindow = std::make_unique<MainWindow>(context);
+    auto slideShow = std::make_unique<SlideShowWindow>(mainWindow.get());
     auto optionsDialog = std::make_unique<OptionsDialog>(context.exePath);
-    form1->AttachForms(form2.get(), optionsDialog.get());
-    QObject::connect(&instance, &SingleInstance::requestReceived, form1.get(), &TForm1::PerformRequest);
-    QObject::connect(form1.get(), &TForm1::quitConfirmed, &sessionEnd, &SessionEnd::quit);
-    QObject::connect(&sessionEnd, &SessionEnd::saveRequested, form1.get(), &TForm1::saveAtSessionEnd);
-    QObject::connect(&sessionEnd, &SessionEnd::endRequested, form1.get(), &TForm1::saveAtSessionEnd);
+    mainWindow->attachWindows(slideShow.get(), optionsDialog.get());
+    QObject::connect(&instance, &SingleInstance::requestReceived, mainWindow.get(), &MainWindow::PerformRequest);
+    QObject::connect(mainWindow.get(), &MainWindow::quitConfirmed, &sessionEnd, &SessionEnd::quit);
+    QObject::connect(&sessionEnd, &SessionEnd::saveRequested, mainWindow.get(), &MainWindow::saveAtSessionEnd);
+    QObject::connect(&sessionEnd, &SessionEnd::endRequested, mainWindow.get(), &MainWindow::saveAtSessionEnd);
     // Without a notification area the program would be out of reach: its window shows instead. The icon is
     // added when a tray appears later.
     if (!trayPresent) {
-        form1->show();
-        QObject::connect(&statusNotifierHost, &StatusNotifierHostWatcher::hostRegistered, form1.get(),
-                         &TForm1::ShowTrayIcon);
-        QObject::connect(&xembedTray, &XEmbedTrayWatcher::trayAppeared, form1.get(), &TForm1::ShowTrayIcon);
+        mainWindow->show();
+        QObject::connect(&statusNotifierHost, &StatusNotifierHostWatcher::hostRegistered, mainWindow.get(),
+                         &MainWindow::ShowTrayIcon);
+        QObject::connect(&xembedTray, &XEmbedTrayWatcher::trayAppeared, mainWindow.get(), &MainWindow::ShowTrayIcon);
     }
     // Qt's screens tell of monitors; the window system's own watch also of a screen resized under them.
     const std::unique_ptr<ScreenChangeWatch> screenChanges =
         CreateScreenChangeWatch(QProcessEnvironment::systemEnvironment());
     if (screenChanges)
-        QObject::connect(screenChanges.get(), &ScreenChangeWatch::screenChanged, form1.get(),
-                         &TForm1::noteScreenChange);
+        QObject::connect(screenChanges.get(), &ScreenChangeWatch::screenChanged, mainWindow.get(),
+                         &MainWindow::noteScreenChange);
     const std::unique_ptr<ScreenSaverRequestSource> screenSaver = CreateScreenSaverRequestSource();
-    QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, form1.get(),
-                     &TForm1::ShowViewer);
+    QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, mainWindow.get(),
+                     &MainWindow::showSlideShow);
     screenSaver->start();
     // No copy ran to take the command: this one carries it out once it runs.
     if (command.hasCommand)
-        QTimer::singleShot(0, form1.get(), [&form1, &command] { form1->PerformRequest(command.request); });
+        QTimer::singleShot(0, mainWindow.get(),
+                           [&mainWindow, &command] { mainWindow->PerformRequest(command.request); });
 
     const int result = app.exec();
     // The main window goes first, as its destruction releases what the others may still show.
-    form1.reset();
+    mainWindow.reset();
     optionsDialog.reset();
-    form2.reset();
+    slideShow.reset();
     ErrorHandler::Install(nullptr);
     return result;
 }

@@ -1,13 +1,13 @@
 // The main window's state to and from the settings file.
-#include "Unit1.h"
+#include "MainWindow.h"
 
-#include "controls/ChronoBar.h"
+#include "controls/CountdownBar.h"
 #include "core/AppSettings.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 
-void TForm1::LoadSettings()
+void MainWindow::LoadSettings()
 {
     // Missing placement keys keep the window's current placement.
     AppSettings defaults;
@@ -38,21 +38,21 @@ void TForm1::LoadSettings()
     m_inactivityWatch->setDelaySeconds(settings.inactivityDelaySeconds);
     m_inactivityWatch->setEnabled(settings.inactivityWatch);
 
-    ListBox1->clear();
-    ListBox1->addItems(settings.pictures);
+    pictureList->clear();
+    pictureList->addItems(settings.pictures);
 
     const int current = settings.currentIndex;
     m_rotation->setCurrentIndex(current);
-    if (ListBox1->count() > 0) {
-        const int row = current >= 0 && current < ListBox1->count() ? current : 0;
-        SetItemIndex(row);
-        PreviewFile(ListBox1->item(row)->text());
+    if (pictureList->count() > 0) {
+        const int row = current >= 0 && current < pictureList->count() ? current : 0;
+        selectRow(row);
+        PreviewFile(pictureList->item(row)->text());
     }
-    ListBox1->viewport()->update();
-    SetActive(settings.rotationActive);
+    pictureList->viewport()->update();
+    setRotationActive(settings.rotationActive);
 }
 
-void TForm1::SaveSettings()
+void MainWindow::SaveSettings()
 {
     AppSettings settings;
     settings.placement = SavedPlacement;
@@ -62,8 +62,8 @@ void TForm1::SaveSettings()
     settings.inactivityWatch = m_inactivityWatch->isEnabled();
     settings.currentIndex = m_rotation->currentIndex();
     settings.rotationActive = m_rotation->isActive();
-    settings.pictures.reserve(ListBox1->count());
-    for (int i = 0; i < ListBox1->count(); ++i)
-        settings.pictures.append(ListBox1->item(i)->text());
+    settings.pictures.reserve(pictureList->count());
+    for (int i = 0; i < pictureList->count(); ++i)
+        settings.pictures.append(pictureList->item(i)->text());
     SettingsFile::save(SettingsFileName(), MainSectionName(), settings);
 }

@@ -1,12 +1,12 @@
 // The tray icon, its menu, the tool bar and the small commands that show a window or hand over to another role.
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "core/RotationScheduler.h"
 
 #include "Artwork.h"
 #include "ErrorHandler.h"
 #include "TrayIcon.h"
-#include "controls/ChronoBar.h"
-#include "viewer/Unit2.h"
+#include "controls/CountdownBar.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,90 +47,89 @@ void separator(QWidget* parent, int left)
 
 } // namespace
 
-void TForm1::CreateToolBar()
+void MainWindow::CreateToolBar()
 {
     // The two captioned buttons may grow to hold their text; what follows them moves right by as much.
-    SpeedButton3 = speedButton(ToolBar1, "SpeedButton3", 0, 75, QStringLiteral("Ajouter des images"),
-                               Artwork::GlyphKind::Add, QStringLiteral("Ajouter"));
-    int shift = SpeedButton3->width() - 75;
-    SpeedButton4 = speedButton(ToolBar1, "SpeedButton4", 75 + shift, 75, QStringLiteral("Supprimer la selection"),
-                               Artwork::GlyphKind::Remove, QStringLiteral("Supprimer"));
-    shift += SpeedButton4->width() - 75;
-    separator(ToolBar1, 150 + shift);
-    SpeedButton7 = speedButton(ToolBar1, "SpeedButton7", 158 + shift, 24,
-                               QStringLiteral("Activer la rotation des images"), Artwork::GlyphKind::Add);
-    SpeedButton7->setCheckable(true);
-    ChronoBar1->move(ChronoBar1->x() + shift, ChronoBar1->y());
-    SpeedButton2 =
-        speedButton(ToolBar1, "SpeedButton2", 261 + shift, 24, QStringLiteral("Options"), Artwork::GlyphKind::Options);
-    separator(ToolBar1, 285 + shift);
-    SpeedButton1 = speedButton(ToolBar1, "SpeedButton1", 293 + shift, 24, QStringLiteral("Afficher plein écran"),
-                               Artwork::GlyphKind::FullScreen);
-    separator(ToolBar1, 317 + shift);
-    SpeedButton6 =
-        speedButton(ToolBar1, "SpeedButton6", 325 + shift, 24, QStringLiteral("A Propos"), Artwork::GlyphKind::About);
+    addPicturesButton = speedButton(toolBar, "addPicturesButton", 0, 75, QStringLiteral("Ajouter des images"),
+                                    Artwork::GlyphKind::Add, QStringLiteral("Ajouter"));
+    int shift = addPicturesButton->width() - 75;
+    deleteSelectionButton =
+        speedButton(toolBar, "deleteSelectionButton", 75 + shift, 75, QStringLiteral("Supprimer la selection"),
+                    Artwork::GlyphKind::Remove, QStringLiteral("Supprimer"));
+    shift += deleteSelectionButton->width() - 75;
+    separator(toolBar, 150 + shift);
+    rotationButton = speedButton(toolBar, "rotationButton", 158 + shift, 24,
+                                 QStringLiteral("Activer la rotation des images"), Artwork::GlyphKind::Add);
+    rotationButton->setCheckable(true);
+    countdownBar->move(countdownBar->x() + shift, countdownBar->y());
+    optionsButton =
+        speedButton(toolBar, "optionsButton", 261 + shift, 24, QStringLiteral("Options"), Artwork::GlyphKind::Options);
+    separator(toolBar, 285 + shift);
+    slideShowButton = speedButton(toolBar, "slideShowButton", 293 + shift, 24, QStringLiteral("Afficher plein écran"),
+                                  Artwork::GlyphKind::FullScreen);
+    separator(toolBar, 317 + shift);
+    aboutButton =
+        speedButton(toolBar, "aboutButton", 325 + shift, 24, QStringLiteral("A Propos"), Artwork::GlyphKind::About);
 
-    connect(SpeedButton3, &QToolButton::clicked, this,
-            [this] { ErrorHandler::Guard(this, [this] { Button1Click(); }); });
-    connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
-    connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { ErrorHandler::Guard(this, [this] { Options1Click(); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(SpeedButton6, &QToolButton::clicked, this,
-            [this] { ErrorHandler::Guard(this, [this] { SpeedButton6Click(); }); });
+    connect(addPicturesButton, &QToolButton::clicked, this,
+            [this] { ErrorHandler::Guard(this, [this] { addPictures(); }); });
+    connect(deleteSelectionButton, &QToolButton::clicked, this, &MainWindow::deleteSelection);
+    connect(rotationButton, &QToolButton::clicked, this, &MainWindow::toggleRotation);
+    connect(optionsButton, &QToolButton::clicked, this,
+            [this] { ErrorHandler::Guard(this, [this] { showOptions(); }); });
+    connect(slideShowButton, &QToolButton::clicked, this, &MainWindow::showSlideShow);
+    connect(aboutButton, &QToolButton::clicked, this, [this] { ErrorHandler::Guard(this, [this] { showAbout(); }); });
 }
 
-void TForm1::CreateTrayMenu()
+void MainWindow::CreateTrayMenu()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Apropos2 = PopupMenu1->addAction(QStringLiteral("A propos"));
-    PopupMenu1->addSeparator();
-    Afficher1 = PopupMenu1->addAction(QStringLiteral("Paramètres"));
-    Options1 = PopupMenu1->addAction(QStringLiteral("Options"));
-    PopupMenu1->addSeparator();
-    Pleincran1 = PopupMenu1->addAction(QStringLiteral("Plein écran"));
-    Activer1 = PopupMenu1->addAction(QStringLiteral("Activer"));
-    Activer1->setCheckable(true);
-    PopupMenu1->addSeparator();
-    Close1 = PopupMenu1->addAction(QStringLiteral("Quitter"));
+    trayMenu = new QMenu(this);
+    trayMenu->setObjectName(QStringLiteral("trayMenu"));
+    aboutAction = trayMenu->addAction(QStringLiteral("A propos"));
+    trayMenu->addSeparator();
+    showWindowAction = trayMenu->addAction(QStringLiteral("Paramètres"));
+    optionsAction = trayMenu->addAction(QStringLiteral("Options"));
+    trayMenu->addSeparator();
+    slideShowAction = trayMenu->addAction(QStringLiteral("Plein écran"));
+    rotationAction = trayMenu->addAction(QStringLiteral("Activer"));
+    rotationAction->setCheckable(true);
+    trayMenu->addSeparator();
+    quitAction = trayMenu->addAction(QStringLiteral("Quitter"));
 
-    connect(Apropos2, &QAction::triggered, this,
-            [this] { ErrorHandler::Guard(this, [this] { SpeedButton6Click(); }); });
-    connect(Afficher1, &QAction::triggered, this, &TForm1::Afficher1Click);
-    connect(Options1, &QAction::triggered, this, [this] { ErrorHandler::Guard(this, [this] { Options1Click(); }); });
-    connect(Pleincran1, &QAction::triggered, this, &TForm1::Pleincran1Click);
-    connect(Activer1, &QAction::triggered, this, &TForm1::Activer1Click);
-    connect(Close1, &QAction::triggered, this, &TForm1::Close1Click);
+    connect(aboutAction, &QAction::triggered, this, [this] { ErrorHandler::Guard(this, [this] { showAbout(); }); });
+    connect(showWindowAction, &QAction::triggered, this, &MainWindow::showMainWindow);
+    connect(optionsAction, &QAction::triggered, this, [this] { ErrorHandler::Guard(this, [this] { showOptions(); }); });
+    connect(slideShowAction, &QAction::triggered, this, &MainWindow::showSlideShow);
+    connect(rotationAction, &QAction::triggered, this, &MainWindow::trayRotationToggled);
+    connect(quitAction, &QAction::triggered, this, &MainWindow::closeFromTray);
 }
 
-void TForm1::ShowTrayIcon()
+void MainWindow::ShowTrayIcon()
 {
     CreateTrayIcon();
     m_trayIcon->show();
 }
 
-void TForm1::CreateTrayIcon()
+void MainWindow::CreateTrayIcon()
 {
     if (m_trayIcon)
         return;
-    m_trayIcon = new TrayIcon(Artwork::StateIcon(m_trayImage), PopupMenu1, this);
-    connect(m_trayIcon, &TrayIcon::viewerRequested, this, &TForm1::ShowViewerActive);
+    m_trayIcon = new TrayIcon(Artwork::StateIcon(m_trayImage), trayMenu, this);
+    connect(m_trayIcon, &TrayIcon::viewerRequested, this, &MainWindow::showSlideShowActive);
 }
 
-void TForm1::ShowViewerActive()
+void MainWindow::showSlideShowActive()
 {
-    ShowViewer();
-    QApplication::setActiveWindow(m_form2 && m_form2->isVisible() ? static_cast<QWidget*>(m_form2) : this);
+    showSlideShow();
+    QApplication::setActiveWindow(m_slideShow && m_slideShow->isVisible() ? static_cast<QWidget*>(m_slideShow) : this);
 }
 
-void TForm1::PerformRequest(InstanceRequest request)
+void MainWindow::PerformRequest(InstanceRequest request)
 {
     ErrorHandler::Guard(this, [this, request] {
         switch (request) {
         case InstanceRequest::Show:
-            WMRestoreApp();
+            bringToFront();
             break;
         case InstanceRequest::Next:
             m_rotation->showNextNow();
@@ -139,16 +138,16 @@ void TForm1::PerformRequest(InstanceRequest request)
         case InstanceRequest::Start:
         case InstanceRequest::Stop:
             if (m_rotation->isActive() != (request == InstanceRequest::Start))
-                SetActive(request == InstanceRequest::Start);
+                setRotationActive(request == InstanceRequest::Start);
             break;
         case InstanceRequest::SlideShow:
-            ShowViewerActive();
+            showSlideShowActive();
             break;
         }
     });
 }
 
-void TForm1::SetTrayIcon(int index)
+void MainWindow::setStateIcon(int index)
 {
     m_trayImage = index;
     const QIcon icon = Artwork::StateIcon(index);
@@ -158,24 +157,14 @@ void TForm1::SetTrayIcon(int index)
         m_trayIcon->setIcon(icon);
 }
 
-void TForm1::Afficher1Click()
+void MainWindow::showMainWindow()
 {
     show();
     raise();
     activateWindow();
 }
 
-void TForm1::Close1Click()
+void MainWindow::closeFromTray()
 {
     close();
-}
-
-void TForm1::SpeedButton1Click()
-{
-    ShowViewer();
-}
-
-void TForm1::Pleincran1Click()
-{
-    ShowViewer();
 }

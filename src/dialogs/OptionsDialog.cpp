@@ -1,7 +1,7 @@
 #include "OptionsDialog.h"
 
 #include "app/ErrorHandler.h"
-#include "controls/DateTimePicker.h"
+#include "controls/TimeOfDayEdit.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -30,7 +30,7 @@ void giveRoomForText(QWidget* control)
 
 OptionsDialog::OptionsDialog(const QString& exePath, QWidget* parent) : QDialog(parent), m_autostart(exePath)
 {
-    setObjectName(QStringLiteral("Form3"));
+    setObjectName(QStringLiteral("optionsDialog"));
     setWindowTitle(QStringLiteral("Options"));
     // The close box only.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -39,62 +39,62 @@ OptionsDialog::OptionsDialog(const QString& exePath, QWidget* parent) : QDialog(
     font.setPixelSize(11);
     setFont(font);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Exécution de l'application"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 0, ClientWidth, 46);
-    CheckBox1 = new QCheckBox(QStringLiteral("Ajouter au démarrage de la session"), GroupBox1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(10, 20, 186, 17);
+    sessionGroup = new QGroupBox(QStringLiteral("Exécution de l'application"), this);
+    sessionGroup->setObjectName(QStringLiteral("sessionGroup"));
+    sessionGroup->setGeometry(0, 0, ClientWidth, 46);
+    autostartCheck = new QCheckBox(QStringLiteral("Ajouter au démarrage de la session"), sessionGroup);
+    autostartCheck->setObjectName(QStringLiteral("autostartCheck"));
+    autostartCheck->setGeometry(10, 20, 186, 17);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Changement automatique des images"), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(0, 46, ClientWidth, 50);
-    Label1 = new QLabel(QStringLiteral("Délai d'affichage  :"), GroupBox2);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(10, 22, 88, 13);
-    DateTimePicker1 = new TDateTimePicker(GroupBox2);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setGeometry(150, 19, 71, 21);
+    rotationGroup = new QGroupBox(QStringLiteral("Changement automatique des images"), this);
+    rotationGroup->setObjectName(QStringLiteral("rotationGroup"));
+    rotationGroup->setGeometry(0, 46, ClientWidth, 50);
+    delayLabel = new QLabel(QStringLiteral("Délai d'affichage  :"), rotationGroup);
+    delayLabel->setObjectName(QStringLiteral("delayLabel"));
+    delayLabel->setGeometry(10, 22, 88, 13);
+    rotationDelayEdit = new TimeOfDayEdit(rotationGroup);
+    rotationDelayEdit->setObjectName(QStringLiteral("rotationDelayEdit"));
+    rotationDelayEdit->setGeometry(150, 19, 71, 21);
 
-    GroupBox3 = new QGroupBox(QStringLiteral("Exécution plein écran"), this);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    GroupBox3->setGeometry(0, 96, ClientWidth, 50);
-    DateTimePicker2 = new TDateTimePicker(GroupBox3);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    DateTimePicker2->setGeometry(150, 19, 70, 21);
-    CheckBox2 = new QCheckBox(QStringLiteral("Délai d'attente :"), GroupBox3);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox2->setGeometry(10, 23, 106, 17);
+    slideShowGroup = new QGroupBox(QStringLiteral("Exécution plein écran"), this);
+    slideShowGroup->setObjectName(QStringLiteral("slideShowGroup"));
+    slideShowGroup->setGeometry(0, 96, ClientWidth, 50);
+    inactivityDelayEdit = new TimeOfDayEdit(slideShowGroup);
+    inactivityDelayEdit->setObjectName(QStringLiteral("inactivityDelayEdit"));
+    inactivityDelayEdit->setGeometry(150, 19, 70, 21);
+    inactivityCheck = new QCheckBox(QStringLiteral("Délai d'attente :"), slideShowGroup);
+    inactivityCheck->setObjectName(QStringLiteral("inactivityCheck"));
+    inactivityCheck->setGeometry(10, 23, 106, 17);
 
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(70, 155, 75, 25);
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &OptionsDialog::Button1Click);
-    Button2 = new QPushButton(QStringLiteral("Annuler"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(150, 155, 75, 25);
-    Button2->setAutoDefault(false);
-    connect(Button2, &QPushButton::clicked, this, &OptionsDialog::Button2Click);
+    okButton = new QPushButton(QStringLiteral("Ok"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setGeometry(70, 155, 75, 25);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &OptionsDialog::okClicked);
+    cancelButton = new QPushButton(QStringLiteral("Annuler"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setGeometry(150, 155, 75, 25);
+    cancelButton->setAutoDefault(false);
+    connect(cancelButton, &QPushButton::clicked, this, &OptionsDialog::cancelClicked);
 
     // With fonts wider than the classic ones (DejaVu Sans stands in on most desktops) a text would be cut off:
     // such a control grows to the right, and the group boxes and the dialog with it.
     int clientWidth = ClientWidth;
-    for (QWidget* control :
-         {static_cast<QWidget*>(CheckBox1), static_cast<QWidget*>(Label1), static_cast<QWidget*>(DateTimePicker1),
-          static_cast<QWidget*>(DateTimePicker2), static_cast<QWidget*>(CheckBox2)}) {
+    for (QWidget* control : {static_cast<QWidget*>(autostartCheck), static_cast<QWidget*>(delayLabel),
+                             static_cast<QWidget*>(rotationDelayEdit), static_cast<QWidget*>(inactivityDelayEdit),
+                             static_cast<QWidget*>(inactivityCheck)}) {
         giveRoomForText(control);
         clientWidth = qMax(clientWidth, control->geometry().right() + 1 + RightMargin);
     }
     resize(clientWidth, ClientHeight);
-    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3})
+    for (QGroupBox* box : {sessionGroup, rotationGroup, slideShowGroup})
         box->resize(clientWidth, box->height());
 
-    setTabOrder(CheckBox1, DateTimePicker1);
-    setTabOrder(DateTimePicker1, DateTimePicker2);
-    setTabOrder(DateTimePicker2, CheckBox2);
-    setTabOrder(CheckBox2, Button1);
-    setTabOrder(Button1, Button2);
+    setTabOrder(autostartCheck, rotationDelayEdit);
+    setTabOrder(rotationDelayEdit, inactivityDelayEdit);
+    setTabOrder(inactivityDelayEdit, inactivityCheck);
+    setTabOrder(inactivityCheck, okButton);
+    setTabOrder(okButton, cancelButton);
 
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window && window != windowHandle())
@@ -111,7 +111,7 @@ bool OptionsDialog::IsOwnWindow(const QWindow* window) const
     return false;
 }
 
-int OptionsDialog::ShowModal()
+int OptionsDialog::runModal()
 {
     m_inModalRun = true;
     m_closed = false;
@@ -131,7 +131,7 @@ bool OptionsDialog::event(QEvent* event)
         if (m_focusInOwnWindow)
             m_focusInOwnWindow = false;
         else
-            FormActivate();
+            handleActivate();
     }
     return QDialog::event(event);
 }
@@ -140,35 +140,35 @@ void OptionsDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     // The group boxes are aligned to the top, as wide as the client area.
-    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3})
+    for (QGroupBox* box : {sessionGroup, rotationGroup, slideShowGroup})
         box->resize(width(), box->height());
 }
 
-void OptionsDialog::FormActivate()
+void OptionsDialog::handleActivate()
 {
-    CheckBox1->setChecked(false);
-    ErrorHandler::Guard(this, [&] { CheckBox1->setChecked(m_autostart.IsEnabled()); });
+    autostartCheck->setChecked(false);
+    ErrorHandler::Guard(this, [&] { autostartCheck->setChecked(m_autostart.IsEnabled()); });
     // The first activation belongs to the start of the run; a later one (the focus coming back from another
     // window of the program) ends it as cancelled.
     if (m_inModalRun && ++m_activations > 1)
-        done(2);
+        done(Cancelled);
 }
 
-void OptionsDialog::Button1Click()
+void OptionsDialog::okClicked()
 {
     // A failed write is reported and the dialog stays open.
     ErrorHandler::Guard(this, [&] {
-        m_autostart.SetRunAtStartup(CheckBox1->isChecked());
-        done(1);
+        m_autostart.SetRunAtStartup(autostartCheck->isChecked());
+        done(Ok);
     });
 }
 
-void OptionsDialog::Button2Click()
+void OptionsDialog::cancelClicked()
 {
     close();
 }
 
-void OptionsDialog::FormClose()
+void OptionsDialog::handleClose()
 {
     Q_EMIT closed();
 }
@@ -177,12 +177,12 @@ void OptionsDialog::done(int result)
 {
     if (m_inModalRun && !m_closed) {
         m_closed = true;
-        FormClose();
+        handleClose();
     }
     QDialog::done(result);
 }
 
 void OptionsDialog::reject()
 {
-    done(2);
+    done(Cancelled);
 }

@@ -8,7 +8,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class TDateTimePicker;
+class TimeOfDayEdit;
 
 // The options dialog: start with the session, the rotation delay, and the inactivity watch with its delay. The
 // main window fills the delays before the run and takes them back after "Ok"; the start with the session (the
@@ -20,27 +20,33 @@ class OptionsDialog : public QDialog
 public:
     explicit OptionsDialog(const QString& exePath, QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* Label1 = nullptr;
-    TDateTimePicker* DateTimePicker1 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    TDateTimePicker* DateTimePicker2 = nullptr;
-    QCheckBox* CheckBox2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QGroupBox* sessionGroup = nullptr;
+    QCheckBox* autostartCheck = nullptr;
+    QGroupBox* rotationGroup = nullptr;
+    QLabel* delayLabel = nullptr;
+    TimeOfDayEdit* rotationDelayEdit = nullptr;
+    QGroupBox* slideShowGroup = nullptr;
+    TimeOfDayEdit* inactivityDelayEdit = nullptr;
+    QCheckBox* inactivityCheck = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
-    // Shows the dialog and returns when it ends: 1 for "Ok", 2 for a cancel.
-    int ShowModal();
-    int ModalResult() const { return result(); }
+    // How a run ended.
+    enum RunResult
+    {
+        Ok = 1,
+        Cancelled = 2
+    };
+    // Shows the dialog and returns when it ends.
+    int runModal();
+    int runResult() const { return result(); }
 
-    void FormActivate();
-    void Button1Click();
-    void Button2Click();
-    void FormClose();
+    void handleActivate();
+    void okClicked();
+    void cancelClicked();
+    void handleClose();
 
-    // Every end of a run passes through FormClose; a cancel ends with 2.
+    // Every end of a run passes through handleClose; a cancel ends with Cancelled.
     void done(int result) override;
     void reject() override;
 

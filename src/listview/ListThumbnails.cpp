@@ -1,9 +1,9 @@
 // The main window's share of the list's thumbnails: their release when the window goes.
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 #include "listview/ImageListBox.h"
 
-void TForm1::FreeThumbnails()
+void MainWindow::FreeThumbnails()
 {
-    ListBox1->FreeThumbnails();
+    pictureList->FreeThumbnails();
 }

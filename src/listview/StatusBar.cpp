@@ -1,5 +1,5 @@
-#include "app/Unit1.h"
-#include "controls/Vignette.h"
+#include "app/MainWindow.h"
+#include "controls/PreviewPanel.h"
 #include "listview/FileManager.h"
 #include "listview/FilePanel.h"
 #include "platform/DateTimeToStr.h"
@@ -22,20 +22,20 @@ constexpr int StandardIconSize = 32;
 constexpr int SmallIconSize = 16;
 } // namespace
 
-void TForm1::CreateStatusPanels()
+void MainWindow::CreateStatusPanels()
 {
     // The panels are placed by hand from the bar's left edge, without the bar's own margins and spacing, so
     // that the first panel's drawing positions are those of the bar. What does not fit is clipped.
     for (int i = 0; i < StatusPanelCount; ++i) {
         QLabel* panel = nullptr;
         if (i == 0) {
-            auto* filePanel = new FilePanel(0, StatusBar1);
+            auto* filePanel = new FilePanel(0, fileStatusBar);
             filePanel->OnDrawPanel = [this](QPainter& canvas, int index, const QRect& rect) {
-                StatusBar1DrawPanel(canvas, index, rect);
+                drawStatusPanel(canvas, index, rect);
             };
             panel = filePanel;
         } else {
-            panel = new QLabel(StatusBar1);
+            panel = new QLabel(fileStatusBar);
             panel->setContentsMargins(TextPadding / 2, 0, TextPadding / 2, 0);
         }
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -45,19 +45,19 @@ void TForm1::CreateStatusPanels()
     LayoutStatusPanels();
 }
 
-void TForm1::LayoutStatusPanels()
+void MainWindow::LayoutStatusPanels()
 {
     int x = 0;
     for (QLabel* panel : std::as_const(StatusPanels)) {
-        panel->setGeometry(x, 0, panel->width(), StatusBar1->height());
+        panel->setGeometry(x, 0, panel->width(), fileStatusBar->height());
         x += panel->width();
     }
 }
 
-void TForm1::Vignette1Change()
+void MainWindow::describePreviewedFile()
 {
     const QFontMetrics metrics(font());
-    const QString filename = Vignette1->Filename();
+    const QString filename = previewPanel->Filename();
     const auto setPanel = [&](int index, const QString& text, int extra) {
         QLabel* panel = StatusPanels.at(index);
         panel->setText(text);
@@ -69,14 +69,14 @@ void TForm1::Vignette1Change()
     setPanel(2, FormatFileSize(GetFileSize(filename)), TextPadding);
     setPanel(3,
              QStringLiteral("%1x%2x%3")
-                 .arg(Vignette1->ImageWidth())
-                 .arg(Vignette1->ImageHeight())
-                 .arg(Vignette1->PixelFormat()),
+                 .arg(previewPanel->ImageWidth())
+                 .arg(previewPanel->ImageHeight())
+                 .arg(previewPanel->PixelFormat()),
              TextPadding);
     LayoutStatusPanels();
 }
 
-void TForm1::StatusBar1DrawPanel(QPainter& canvas, int panel, const QRect& rect)
+void MainWindow::drawStatusPanel(QPainter& canvas, int panel, const QRect& rect)
 {
     Q_UNUSED(panel)
     Q_UNUSED(rect)
@@ -85,7 +85,7 @@ void TForm1::StatusBar1DrawPanel(QPainter& canvas, int panel, const QRect& rect)
     // The icon is looked up at every drawing; nothing is cached.
     QImage scratch(StandardIconSize, StandardIconSize, QImage::Format_RGB32);
     scratch.fill(face);
-    const QIcon icon = SmallIconFor(Vignette1->Filename());
+    const QIcon icon = SmallIconFor(previewPanel->Filename());
     if (!icon.isNull()) {
         const QImage small =
             icon.pixmap(QSize(SmallIconSize, SmallIconSize)).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -107,6 +107,6 @@ void TForm1::StatusBar1DrawPanel(QPainter& canvas, int panel, const QRect& rect)
     const QFontMetrics metrics = canvas.fontMetrics();
     const QRect textCell(22, 4, metrics.horizontalAdvance(text), metrics.height());
     canvas.fillRect(textCell, face);
-    canvas.setPen(StatusBar1->palette().color(QPalette::WindowText));
+    canvas.setPen(fileStatusBar->palette().color(QPalette::WindowText));
     canvas.drawText(QPoint(textCell.left(), textCell.top() + metrics.ascent()), text);
 }

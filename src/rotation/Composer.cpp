@@ -1,5 +1,5 @@
 // Turning a list entry into the desktop wallpaper, and applying it again when the monitors change.
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 #include "ScreenCanvas.h"
 #include "WallpaperComposer.h"
@@ -10,7 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/WallpaperInstaller.h"
 #include "platform/WindowSystem.h"
-#include "viewer/Unit2.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,12 +20,12 @@
 #include <future>
 #include <system_error>
 
-QString TForm1::WallpaperFileName() const
+QString MainWindow::WallpaperFileName() const
 {
     return ProgramFileName(QStringLiteral(".bmp"));
 }
 
-QSize TForm1::ScreenSize()
+QSize MainWindow::ScreenSize()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -34,7 +34,7 @@ QSize TForm1::ScreenSize()
     return screen->size() * screen->devicePixelRatio();
 }
 
-MonitorLayout TForm1::CurrentMonitorLayout() const
+MonitorLayout MainWindow::CurrentMonitorLayout() const
 {
     if (m_context.monitors) {
         if (MonitorLayout layout = m_context.monitors->Current(); layout.isValid())
@@ -43,19 +43,19 @@ MonitorLayout TForm1::CurrentMonitorLayout() const
     return MonitorLayout::singleMonitor(ScreenSize());
 }
 
-void TForm1::ApplyWallpaper(const QString& path)
+void MainWindow::ApplyWallpaper(const QString& path)
 {
     // Only while the main window itself is being created.
-    if (!m_form2)
+    if (!m_slideShow)
         return;
-    if (m_form2->isVisible() && m_form2->ModalResult != 1) {
-        m_form2->Diapo1->SetFilename(path);
+    if (m_slideShow->isVisible() && m_slideShow->phase != SlideShowWindow::Phase::Closing) {
+        m_slideShow->slidePanel->SetFilename(path);
         return;
     }
     InstallWallpaper(path);
 }
 
-bool TForm1::InstallWallpaper(const QString& path)
+bool MainWindow::InstallWallpaper(const QString& path)
 {
     // Every failure is silent: the wallpaper and its file stay as they were.
     if (!Paths::FileExists(path))
@@ -105,11 +105,11 @@ bool TForm1::InstallWallpaper(const QString& path)
     return true;
 }
 
-void TForm1::WatchScreens()
+void MainWindow::WatchScreens()
 {
     const auto watch = [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, &TForm1::noteScreenChange);
-        connect(screen, &QScreen::virtualGeometryChanged, this, &TForm1::noteScreenChange);
+        connect(screen, &QScreen::geometryChanged, this, &MainWindow::noteScreenChange);
+        connect(screen, &QScreen::virtualGeometryChanged, this, &MainWindow::noteScreenChange);
     };
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
@@ -117,17 +117,17 @@ void TForm1::WatchScreens()
         watch(screen);
         noteScreenChange();
     });
-    connect(qApp, &QGuiApplication::screenRemoved, this, &TForm1::noteScreenChange);
-    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::noteScreenChange);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::noteScreenChange);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &MainWindow::noteScreenChange);
 }
 
-void TForm1::noteScreenChange()
+void MainWindow::noteScreenChange()
 {
     m_screenChangedAt = m_context.clock->Now();
     screenSettleTimer->start(ScreenSettleMs);
 }
 
-void TForm1::applyIfScreensSettled()
+void MainWindow::applyIfScreensSettled()
 {
     if (!m_screenChangedAt)
         return;
@@ -139,8 +139,8 @@ void TForm1::applyIfScreensSettled()
         return;
     }
     m_screenChangedAt.reset();
-    if (m_form2) {
-        m_form2->FollowPrimaryScreen();
+    if (m_slideShow) {
+        m_slideShow->FollowPrimaryScreen();
         // The viewer's move goes out before the picture is composed, which takes a while on a slow machine.
         WindowSystem::FlushRequests();
     }
@@ -148,8 +148,8 @@ void TForm1::applyIfScreensSettled()
     // run left on the desktop).
     QString path = m_wallpaperPath;
     const int current = m_rotation->currentIndex();
-    if (path.isEmpty() && current >= 0 && current < ListBox1->count())
-        path = ListBox1->item(current)->text();
+    if (path.isEmpty() && current >= 0 && current < pictureList->count())
+        path = pictureList->item(current)->text();
     if (!path.isEmpty())
         InstallWallpaper(path);
 }

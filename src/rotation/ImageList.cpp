@@ -1,14 +1,14 @@
 // Editing the picture list: adding, removing, reordering, previewing and applying entries.
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "core/RotationScheduler.h"
 
 #include "listview/ImageListBox.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
-#include "viewer/Unit2.h"
+#include "viewer/SlideShowWindow.h"
 
-const QString TForm1::PictureFilter = QStringLiteral(
+const QString MainWindow::PictureFilter = QStringLiteral(
     "Tout (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
     "Bitmaps (*.bmp)|*.bmp");
 
@@ -22,94 +22,94 @@ bool storablePath(const QString& path)
 
 } // namespace
 
-int TForm1::ItemIndex() const
+int MainWindow::selectedRow() const
 {
-    const int row = ListBox1->currentRow();
-    if (ListBox1->selectionMode() == QAbstractItemView::SingleSelection)
-        return row >= 0 && ListBox1->item(row)->isSelected() ? row : -1;
+    const int row = pictureList->currentRow();
+    if (pictureList->selectionMode() == QAbstractItemView::SingleSelection)
+        return row >= 0 && pictureList->item(row)->isSelected() ? row : -1;
     return row;
 }
 
-void TForm1::SetItemIndex(int row)
+void MainWindow::selectRow(int row)
 {
-    if (row < 0 || row >= ListBox1->count()) {
-        ListBox1->setCurrentRow(-1);
+    if (row < 0 || row >= pictureList->count()) {
+        pictureList->setCurrentRow(-1);
         return;
     }
-    ListBox1->setCurrentRow(row, ListBox1->selectionMode() == QAbstractItemView::SingleSelection
-                                     ? QItemSelectionModel::ClearAndSelect
-                                     : QItemSelectionModel::Select);
+    pictureList->setCurrentRow(row, pictureList->selectionMode() == QAbstractItemView::SingleSelection
+                                        ? QItemSelectionModel::ClearAndSelect
+                                        : QItemSelectionModel::Select);
 }
 
-void TForm1::Button1Click()
+void MainWindow::addPictures()
 {
     for (const QString& path : m_context.prompts->OpenFiles(this, PictureFilter)) {
         if (storablePath(path))
-            ListBox1->addItem(path);
+            pictureList->addItem(path);
     }
 }
 
-void TForm1::AddDroppedFiles(const QStringList& paths)
+void MainWindow::AddDroppedFiles(const QStringList& paths)
 {
     for (const QString& path : paths) {
         if (storablePath(path) && Paths::FileExists(path))
-            ListBox1->addItem(path);
+            pictureList->addItem(path);
     }
 }
 
-void TForm1::SpeedButton4Click()
+void MainWindow::deleteSelection()
 {
-    for (int row = ListBox1->count() - 1; row >= 0; --row) {
-        if (ListBox1->item(row)->isSelected())
-            delete ListBox1->takeItem(row);
+    for (int row = pictureList->count() - 1; row >= 0; --row) {
+        if (pictureList->item(row)->isSelected())
+            delete pictureList->takeItem(row);
     }
 }
 
-void TForm1::ListBox1KeyDown(int key)
+void MainWindow::listKeyPressed(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        ShowViewer();
+        showSlideShow();
         return;
     }
     if (key != Qt::Key_Delete)
         return;
-    const int i = ItemIndex();
+    const int i = selectedRow();
     if (i >= 0)
-        delete ListBox1->takeItem(i);
+        delete pictureList->takeItem(i);
     // The preview moves to the entry that stood before the deleted one, without selecting it.
     if (i <= 0)
         PreviewFile(QString());
     else
-        PreviewFile(ListBox1->item(i - 1)->text());
+        PreviewFile(pictureList->item(i - 1)->text());
 }
 
-void TForm1::ListBox1DragDrop(int targetRow)
+void MainWindow::moveDraggedEntries(int targetRow)
 {
-    const int from = ItemIndex();
+    const int from = selectedRow();
     if (from < 0)
         return;
     // Below the last entry the dragged entry goes to the end of the list.
-    const int to = targetRow < 0 ? ListBox1->count() - 1 : targetRow;
+    const int to = targetRow < 0 ? pictureList->count() - 1 : targetRow;
     if (to == from)
         return;
-    QListWidgetItem* item = ListBox1->takeItem(from);
-    ListBox1->insertItem(to, item);
-    ListBox1->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    QListWidgetItem* item = pictureList->takeItem(from);
+    pictureList->insertItem(to, item);
+    pictureList->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
 }
 
-void TForm1::ListBox1Click()
+void MainWindow::previewSelectedEntry()
 {
-    const int row = ItemIndex();
+    const int row = selectedRow();
     if (row >= 0)
-        PreviewFile(ListBox1->item(row)->text());
+        PreviewFile(pictureList->item(row)->text());
 }
 
-void TForm1::ListBox1DblClick()
+void MainWindow::applySelectedEntry()
 {
-    const int row = ItemIndex();
+    const int row = selectedRow();
     if (row < 0)
         return;
     m_rotation->setCurrentIndex(row);
-    ApplyWallpaper(ListBox1->item(row)->text());
+    ApplyWallpaper(pictureList->item(row)->text());
     m_rotation->restartPeriod();
 }

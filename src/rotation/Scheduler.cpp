@@ -1,59 +1,59 @@
 // The rotation as the main window shows it: its state on the buttons, the menu and the icons, its countdown on
 // the bar, and the picture that is due.
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 #include "app/Artwork.h"
 #include "app/ErrorHandler.h"
-#include "controls/ChronoBar.h"
+#include "controls/CountdownBar.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 
 #include <QAction>
 #include <QToolButton>
 
-void TForm1::ConnectRotation()
+void MainWindow::ConnectRotation()
 {
-    connect(m_rotation, &RotationScheduler::activeChanged, this, &TForm1::ShowRotationState);
-    connect(m_rotation, &RotationScheduler::periodChanged, ChronoBar1, &TChronoBar::SetDuration);
-    connect(m_rotation, &RotationScheduler::elapsedChanged, ChronoBar1, &TChronoBar::SetPosition);
+    connect(m_rotation, &RotationScheduler::activeChanged, this, &MainWindow::ShowRotationState);
+    connect(m_rotation, &RotationScheduler::periodChanged, countdownBar, &CountdownBar::SetDuration);
+    connect(m_rotation, &RotationScheduler::elapsedChanged, countdownBar, &CountdownBar::SetPosition);
     connect(m_rotation, &RotationScheduler::pictureDue, this, [this](int row, const QString& path) {
         ErrorHandler::Guard(this, [this, row, &path] {
             PreviewFile(path);
             ApplyWallpaper(path);
-            SetItemIndex(row);
+            selectRow(row);
         });
     });
-    ChronoBar1->SetDuration(m_rotation->periodMs());
-    ChronoBar1->SetDecCount(true);
+    countdownBar->SetDuration(m_rotation->periodMs());
+    countdownBar->SetDecCount(true);
 }
 
-void TForm1::SetActive(bool value)
+void MainWindow::setRotationActive(bool value)
 {
     m_rotation->setActive(value);
 }
 
-void TForm1::ShowRotationState(bool active)
+void MainWindow::ShowRotationState(bool active)
 {
-    Activer1->setChecked(active);
-    SetTrayIcon(active ? 0 : 1);
-    SetRotationGlyph(active ? 0 : 1);
-    SpeedButton7->setChecked(active);
-    ListBox1->setSelectionMode(active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    rotationAction->setChecked(active);
+    setStateIcon(active ? 0 : 1);
+    setRotationGlyph(active ? 0 : 1);
+    rotationButton->setChecked(active);
+    pictureList->setSelectionMode(active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
 }
 
-void TForm1::SetRotationGlyph(int index)
+void MainWindow::setRotationGlyph(int index)
 {
-    SpeedButton7->setIcon(Artwork::StateIcon(index + 2));
+    rotationButton->setIcon(Artwork::StateIcon(index + 2));
 }
 
-void TForm1::SpeedButton7Click()
+void MainWindow::toggleRotation()
 {
     // The latching button has already changed its state when the click is reported.
-    SetActive(SpeedButton7->isChecked());
+    setRotationActive(rotationButton->isChecked());
 }
 
-void TForm1::Activer1Click()
+void MainWindow::trayRotationToggled()
 {
     // The menu item has already toggled its check mark: its new state is the opposite of the old one.
-    SetActive(Activer1->isChecked());
+    setRotationActive(rotationAction->isChecked());
 }

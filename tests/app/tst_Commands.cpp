@@ -2,13 +2,13 @@
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Artwork.h"
+#include "app/MainWindow.h"
 #include "app/TrayIcon.h"
-#include "app/Unit1.h"
-#include "controls/ChronoBar.h"
-#include "controls/Vignette.h"
+#include "controls/CountdownBar.h"
+#include "controls/PreviewPanel.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
-#include "viewer/Unit2.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QAction>
 #include <QMenu>
@@ -25,16 +25,16 @@ private Q_SLOTS:
     void trayMenu()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QStringList captions;
-        for (const QAction* action : form.PopupMenu1->actions())
+        for (const QAction* action : form.trayMenu->actions())
             captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(captions, (QStringList{"A propos", "-", "Paramètres", "Options", "-", "Plein écran", "Activer", "-",
                                         "Quitter"}));
-        QVERIFY(form.Activer1->isCheckable());
-        QVERIFY(!form.Activer1->isChecked());
+        QVERIFY(form.rotationAction->isCheckable());
+        QVERIFY(!form.rotationAction->isChecked());
         QCOMPARE(form.trayIcon()->toolTip(), QStringLiteral("Quorvelle"));
-        QCOMPARE(form.trayIcon()->contextMenu(), form.PopupMenu1);
+        QCOMPARE(form.trayIcon()->contextMenu(), form.trayMenu);
     }
 
     // With no notification area at the start, the icon waits: it is made once a tray comes, showing the state
@@ -44,14 +44,14 @@ private Q_SLOTS:
         AppFixture app;
         AppContext context = app.context();
         context.trayIconDeferred = true;
-        TForm1 form(context);
+        MainWindow form(context);
         QVERIFY(!form.trayIcon());
-        form.SetActive(true);
+        form.setRotationActive(true);
         form.ShowTrayIcon();
         QSystemTrayIcon* icon = form.trayIcon();
         QVERIFY(icon);
         QVERIFY(icon->isVisible());
-        QCOMPARE(icon->contextMenu(), form.PopupMenu1);
+        QCOMPARE(icon->contextMenu(), form.trayMenu);
         QCOMPARE(icon->toolTip(), QStringLiteral("Quorvelle"));
         QCOMPARE(icon->icon().pixmap(16, 16).toImage(), Artwork::StateIcon(0).pixmap(16, 16).toImage());
         form.ShowTrayIcon();
@@ -65,17 +65,17 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("Ajouter") << "SpeedButton3" << QRect(0, 2, 75, 21) << "Ajouter"
+        QTest::newRow("Ajouter") << "addPicturesButton" << QRect(0, 2, 75, 21) << "Ajouter"
                                  << "Ajouter des images";
-        QTest::newRow("Supprimer") << "SpeedButton4" << QRect(75, 2, 75, 21) << "Supprimer"
+        QTest::newRow("Supprimer") << "deleteSelectionButton" << QRect(75, 2, 75, 21) << "Supprimer"
                                    << "Supprimer la selection";
-        QTest::newRow("rotation") << "SpeedButton7" << QRect(158, 2, 24, 21) << ""
+        QTest::newRow("rotation") << "rotationButton" << QRect(158, 2, 24, 21) << ""
                                   << "Activer la rotation des images";
-        QTest::newRow("Options") << "SpeedButton2" << QRect(261, 2, 24, 21) << ""
+        QTest::newRow("Options") << "optionsButton" << QRect(261, 2, 24, 21) << ""
                                  << "Options";
-        QTest::newRow("plein écran") << "SpeedButton1" << QRect(293, 2, 24, 21) << ""
+        QTest::newRow("plein écran") << "slideShowButton" << QRect(293, 2, 24, 21) << ""
                                      << "Afficher plein écran";
-        QTest::newRow("A Propos") << "SpeedButton6" << QRect(325, 2, 24, 21) << ""
+        QTest::newRow("A Propos") << "aboutButton" << QRect(325, 2, 24, 21) << ""
                                   << "A Propos";
     }
     void toolBar()
@@ -85,48 +85,49 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, hint);
         AppFixture app;
-        TForm1 form(app.context());
-        auto* button = form.ToolBar1->findChild<QToolButton*>(name);
+        MainWindow form(app.context());
+        auto* button = form.toolBar->findChild<QToolButton*>(name);
         QVERIFY(button);
         // A captioned button is as wide as described, or as its caption needs in the font at hand; what follows
         // moves right by the room the captions took.
-        const int addExtra = form.SpeedButton3->width() - 75;
-        const int removeExtra = form.SpeedButton4->width() - 75;
+        const int addExtra = form.addPicturesButton->width() - 75;
+        const int removeExtra = form.deleteSelectionButton->width() - 75;
         QVERIFY(addExtra >= 0 && removeExtra >= 0);
         if (caption.isEmpty()) {
             QCOMPARE(button->geometry(), geometry.translated(addExtra + removeExtra, 0));
         } else {
             QCOMPARE(button->width(), qMax(geometry.width(), button->sizeHint().width()));
-            QCOMPARE(button->pos(), geometry.topLeft() + QPoint(button == form.SpeedButton4 ? addExtra : 0, 0));
+            QCOMPARE(button->pos(),
+                     geometry.topLeft() + QPoint(button == form.deleteSelectionButton ? addExtra : 0, 0));
             QCOMPARE(button->height(), geometry.height());
         }
-        QCOMPARE(form.ChronoBar1->geometry(), QRect(182 + addExtra + removeExtra, 2, 79, 21));
+        QCOMPARE(form.countdownBar->geometry(), QRect(182 + addExtra + removeExtra, 2, 79, 21));
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->toolTip(), hint);
         QVERIFY(!button->icon().isNull());
-        QCOMPARE(button->isCheckable(), name == QStringLiteral("SpeedButton7"));
+        QCOMPARE(button->isCheckable(), name == QStringLiteral("rotationButton"));
     }
 
     void commandsReachTheirTargets()
     {
         AppFixture app;
-        TForm1 form(app.context());
-        TForm2 viewer(&form);
-        form.AttachForms(&viewer, nullptr);
-        form.Afficher1->trigger();
+        MainWindow form(app.context());
+        SlideShowWindow viewer(&form);
+        form.attachWindows(&viewer, nullptr);
+        form.showWindowAction->trigger();
         QVERIFY(form.isVisible());
         // "Paramètres" again: the window stays as it is.
-        form.Afficher1->trigger();
+        form.showWindowAction->trigger();
         QVERIFY(form.isVisible());
-        form.Pleincran1->trigger();
+        form.slideShowAction->trigger();
         QVERIFY(viewer.isVisible());
         viewer.close();
         QVERIFY(!viewer.isVisible());
-        form.SpeedButton1->click();
+        form.slideShowButton->click();
         QVERIFY(viewer.isVisible());
         viewer.close();
         app.prompts.answer = UserPrompts::Answer::No;
-        form.Close1->trigger();
+        form.quitAction->trigger();
         QCOMPARE(app.prompts.questions, QStringList{QStringLiteral("Quitter le programme Quorvelle?")});
         QVERIFY(!form.isVisible());
     }
@@ -148,15 +149,15 @@ private Q_SLOTS:
         QFETCH(InstanceRequest, request);
         QFETCH(bool, activeAfter);
         AppFixture app;
-        TForm1 form(app.context());
-        form.SetActive(activeBefore);
+        MainWindow form(app.context());
+        form.setRotationActive(activeBefore);
         const TDateTime periodStart = form.rotation().periodStart();
         app.clock.advanceMs(5000);
 
         form.PerformRequest(request);
-        QCOMPARE(form.Activer1->isChecked(), activeAfter);
-        QCOMPARE(form.SpeedButton7->isChecked(), activeAfter);
-        QCOMPARE(form.TrayImageIndex(), activeAfter ? 0 : 1);
+        QCOMPARE(form.rotationAction->isChecked(), activeAfter);
+        QCOMPARE(form.rotationButton->isChecked(), activeAfter);
+        QCOMPARE(form.trayIconIndex(), activeAfter ? 0 : 1);
         // A change starts a new period as the toggle does; a request for the state at hand keeps the running one.
         QCOMPARE(form.rotation().periodStart(), activeBefore == activeAfter ? periodStart : app.clock.Now());
         form.SaveSettings();
@@ -183,18 +184,18 @@ private Q_SLOTS:
         RecordingWallpaperInstaller installer;
         AppContext context = app.context();
         context.wallpaper = &installer;
-        TForm1 form(context);
-        TForm2 viewer(&form);
-        form.AttachForms(&viewer, nullptr);
+        MainWindow form(context);
+        SlideShowWindow viewer(&form);
+        form.attachWindows(&viewer, nullptr);
         const QStringList pictures{app.path(QStringLiteral("a.jpg")), app.path(QStringLiteral("b.jpg")),
                                    app.path(QStringLiteral("c.jpg"))};
         for (const QString& picture : pictures) {
             if (!missingNext || picture != pictures[1])
                 QVERIFY(JpegTestFiles::WriteFile(picture, JpegTestFiles::SyntheticJpeg(40, 30)));
-            form.ListBox1->addItem(picture);
+            form.pictureList->addItem(picture);
         }
         form.rotation().setCurrentIndex(0);
-        form.SetActive(active);
+        form.setRotationActive(active);
         app.clock.advanceMs(5000);
 
         form.PerformRequest(InstanceRequest::Next);
@@ -202,11 +203,11 @@ private Q_SLOTS:
         QCOMPARE(form.rotation().currentIndex(), expected);
         QCOMPARE(installer.installed(), QStringList{form.WallpaperFileName()});
         QVERIFY(QFile::exists(form.WallpaperFileName()));
-        QCOMPARE(form.Vignette1->Filename(), pictures[expected]);
-        QCOMPARE(form.ItemIndex(), expected);
+        QCOMPARE(form.previewPanel->Filename(), pictures[expected]);
+        QCOMPARE(form.selectedRow(), expected);
         // A new period starts with the picture; the rotation keeps its state.
         QCOMPARE(form.rotation().periodStart(), app.clock.Now());
-        QCOMPARE(form.SpeedButton7->isChecked(), active);
+        QCOMPARE(form.rotationButton->isChecked(), active);
     }
 
     void nextRequestWithNothingToShow()
@@ -215,10 +216,10 @@ private Q_SLOTS:
         RecordingWallpaperInstaller installer;
         AppContext context = app.context();
         context.wallpaper = &installer;
-        TForm1 form(context);
+        MainWindow form(context);
         form.PerformRequest(InstanceRequest::Next);
-        form.ListBox1->addItem(app.path(QStringLiteral("gone.jpg")));
-        form.ListBox1->addItem(app.path(QStringLiteral("gone too.jpg")));
+        form.pictureList->addItem(app.path(QStringLiteral("gone.jpg")));
+        form.pictureList->addItem(app.path(QStringLiteral("gone too.jpg")));
         form.PerformRequest(InstanceRequest::Next);
         QVERIFY(installer.installed().isEmpty());
     }
@@ -227,9 +228,9 @@ private Q_SLOTS:
     void windowRequests()
     {
         AppFixture app;
-        TForm1 form(app.context());
-        TForm2 viewer(&form);
-        form.AttachForms(&viewer, nullptr);
+        MainWindow form(app.context());
+        SlideShowWindow viewer(&form);
+        form.attachWindows(&viewer, nullptr);
         form.PerformRequest(InstanceRequest::SlideShow);
         QVERIFY(viewer.isVisible());
         QVERIFY(!form.isVisible());

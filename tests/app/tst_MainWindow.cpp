@@ -1,9 +1,9 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
 #include "app/ErrorHandler.h"
+#include "app/MainWindow.h"
 #include "app/TrayIcon.h"
-#include "app/Unit1.h"
-#include "controls/Vignette.h"
+#include "controls/PreviewPanel.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpWriter.h"
@@ -32,7 +32,7 @@ private Q_SLOTS:
         // Qt does not try its X11 tray watch, which cannot connect here and warns.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("systemTrayWindowChanged")));
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QVERIFY(!form.trayIcon()->isVisible());
     }
 
@@ -51,23 +51,23 @@ private Q_SLOTS:
     {
         QFETCH(QString, exe);
         QFETCH(QString, expected);
-        QCOMPARE(TForm1::InstanceClassName(exe), expected);
+        QCOMPARE(MainWindow::InstanceClassName(exe), expected);
     }
 
     void frame()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QCOMPARE(form.windowTitle(), QStringLiteral("Quorvelle"));
         QCOMPARE(form.SettingsFileName(), app.iniPath());
         QCOMPARE(form.MainSectionName(), QStringLiteral("Wall"));
-        QCOMPARE(form.ToolBar1->height(), 29);
-        QCOMPARE(form.StatusBar1->height(), 19);
+        QCOMPARE(form.toolBar->height(), 29);
+        QCOMPARE(form.fileStatusBar->height(), 19);
         QCOMPARE(form.StatusPanels.size(), 5);
         for (const QLabel* panel : form.StatusPanels)
             QCOMPARE(panel->width(), 50);
-        QCOMPARE(form.Splitter1->handleWidth(), 3);
-        QCOMPARE(form.ListBox1->parentWidget(), form.Panel1);
+        QCOMPARE(form.splitter->handleWidth(), 3);
+        QCOMPARE(form.pictureList->parentWidget(), form.listPane);
         QCOMPARE(form.minimumSize(), QSize(230, 120));
         QCOMPARE(form.maximumSize(), QGuiApplication::primaryScreen()->size());
     }
@@ -76,16 +76,16 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.writeIni("[Wall]\nWidth=400\nHeight=300\nSepar=120\n");
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QCOMPARE(form.PanelWidth(), 120);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.Panel1->width(), 120);
+        QCOMPARE(form.listPane->width(), 120);
         // The preview takes the change of the window's width; the list pane keeps its own.
         form.resize(500, 300);
-        QTRY_COMPARE(form.Panel1->width(), 120);
-        form.Splitter1->setSizes({150, 200});
-        Q_EMIT form.Splitter1->splitterMoved(150, 1);
+        QTRY_COMPARE(form.listPane->width(), 120);
+        form.splitter->setSizes({150, 200});
+        Q_EMIT form.splitter->splitterMoved(150, 1);
         QCOMPARE(form.PanelWidth(), 150);
     }
 
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTemporaryDir config;
         AppContext context = app.context();
         context.filesFolder = config.path();
-        TForm1 form(context);
+        MainWindow form(context);
         QCOMPARE(form.SettingsFileName(), config.filePath(QStringLiteral("Wall.ini")));
         QCOMPARE(form.WallpaperFileName(), config.filePath(QStringLiteral("Wall.bmp")));
         form.SaveSettings();
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QSize, requested);
         QFETCH(QSize, expected);
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.show();
         form.resize(requested);
         QCOMPARE(form.size(), expected);
@@ -127,7 +127,7 @@ private Q_SLOTS:
     void placementFollowsTheWindow()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.setGeometry(40, 50, 400, 300);
@@ -147,17 +147,17 @@ private Q_SLOTS:
     void restoreRequest()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QVERIFY(!form.isVisible());
-        form.WMRestoreApp();
+        form.bringToFront();
         QVERIFY(form.isVisible());
         QVERIFY(!form.isMinimized());
         form.showMinimized();
         QVERIFY(form.isMinimized());
-        form.WMRestoreApp();
+        form.bringToFront();
         QVERIFY(form.isVisible());
         QVERIFY(!form.isMinimized());
-        form.WMRestoreApp();
+        form.bringToFront();
         QVERIFY(form.isVisible());
     }
 
@@ -175,8 +175,8 @@ private Q_SLOTS:
         QFETCH(bool, visibleAfter);
         AppFixture app;
         app.prompts.answer = UserPrompts::Answer(answer);
-        TForm1 form(app.context());
-        QSignalSpy quitConfirmed(&form, &TForm1::quitConfirmed);
+        MainWindow form(app.context());
+        QSignalSpy quitConfirmed(&form, &MainWindow::quitConfirmed);
         form.show();
         QVERIFY(!QFile::exists(app.iniPath()));
         const bool closed = form.close();
@@ -194,11 +194,11 @@ private Q_SLOTS:
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
         app.prompts.answer = UserPrompts::Answer::Yes;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.show();
         // What changed since the start, as the tray changes it.
         form.rotation().setCurrentIndex(3);
-        form.SetActive(true);
+        form.setRotationActive(true);
         form.saveAtSessionEnd();
         const QByteArray ini = app.readIni();
         QVERIFY2(ini.contains("\nIndex=3\n") && ini.contains("\nActif=1\n"), ini.constData());
@@ -217,7 +217,7 @@ private Q_SLOTS:
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
         app.prompts.answer = UserPrompts::Answer::Yes;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.show();
         // The settings file's place is taken by a folder, so the save cannot replace it.
         QVERIFY(QDir().mkdir(app.iniPath()));
@@ -249,43 +249,43 @@ private Q_SLOTS:
     void previewRestsWithoutItsPicture()
     {
         AppFixture app;
-        TForm1 form(app.context());
-        QVERIFY(form.Vignette1->ReleaseWhileHidden());
+        MainWindow form(app.context());
+        QVERIFY(form.previewPanel->ReleaseWhileHidden());
         const QString bmp = app.path(QStringLiteral("first.bmp"));
         const QString jpeg = app.path(QStringLiteral("second.jpg"));
         QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(320, 240), bmp));
         QVERIFY(JpegTestFiles::WriteFile(jpeg, JpegTestFiles::SyntheticJpeg(400, 300)));
-        form.ListBox1->addItem(bmp);
-        form.ListBox1->addItem(jpeg);
+        form.pictureList->addItem(bmp);
+        form.pictureList->addItem(jpeg);
 
         // A rotation step.
         form.rotation().setCurrentIndex(0);
         form.rotation().showNextNow();
-        QCOMPARE(form.Vignette1->Filename(), jpeg);
-        QVERIFY(form.Vignette1->HeldPicture().isNull());
+        QCOMPARE(form.previewPanel->Filename(), jpeg);
+        QVERIFY(form.previewPanel->HeldPicture().isNull());
         QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("400x300x16M"));
         // A selection.
-        form.SetItemIndex(0);
-        form.ListBox1Click();
-        QCOMPARE(form.Vignette1->Filename(), bmp);
-        QVERIFY(form.Vignette1->HeldPicture().isNull());
+        form.selectRow(0);
+        form.previewSelectedEntry();
+        QCOMPARE(form.previewPanel->Filename(), bmp);
+        QVERIFY(form.previewPanel->HeldPicture().isNull());
         QCOMPARE(form.StatusPanels[0]->text(), QStringLiteral("first.bmp"));
         QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TVignette reference;
-        reference.resize(form.Vignette1->size());
+        PreviewPanel reference;
+        reference.resize(form.previewPanel->size());
         reference.SetFilename(bmp);
-        QCOMPARE(form.Vignette1->grab().toImage().convertToFormat(QImage::Format_RGB32), reference.Render());
+        QCOMPARE(form.previewPanel->grab().toImage().convertToFormat(QImage::Format_RGB32), reference.Render());
         // Shown, the preview holds what its pane shows of the picture, not the whole picture.
-        const QImage held = form.Vignette1->HeldPicture();
+        const QImage held = form.previewPanel->HeldPicture();
         QVERIFY(!held.isNull());
         QCOMPARE(held.size(), reference.HeldPicture().size());
         QCOMPARE_LT(held.width(), 320);
 
         form.hide();
-        QVERIFY(form.Vignette1->HeldPicture().isNull());
+        QVERIFY(form.previewPanel->HeldPicture().isNull());
         QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
     }
 };

@@ -1,7 +1,7 @@
+#include "app/DialogPrompts.h"
+#include "app/MainWindow.h"
 #include "app/QtTranslation.h"
 #include "app/QuorvelleApplication.h"
-#include "app/Unit1.h"
-#include "app/DialogPrompts.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -55,7 +55,7 @@ FileDialogTexts OpenPictureDialog()
     });
     timer.start(10);
     DialogPrompts prompts;
-    const QStringList chosen = prompts.OpenFiles(nullptr, TForm1::PictureFilter);
+    const QStringList chosen = prompts.OpenFiles(nullptr, MainWindow::PictureFilter);
     if (!chosen.isEmpty())
         texts.shown = false;
     return texts;

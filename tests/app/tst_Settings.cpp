@@ -4,9 +4,9 @@
 #include "JpegTestFiles.h"
 #include "RawFileNames.h"
 #include "app/ErrorHandler.h"
-#include "app/Unit1.h"
-#include "controls/ChronoBar.h"
-#include "controls/Vignette.h"
+#include "app/MainWindow.h"
+#include "controls/CountdownBar.h"
+#include "controls/PreviewPanel.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
@@ -31,17 +31,17 @@ class tst_Settings : public QObject
     Q_OBJECT
 
 private:
-    static QStringList entries(const TForm1& form)
+    static QStringList entries(const MainWindow& form)
     {
         QStringList paths;
-        for (int i = 0; i < form.ListBox1->count(); ++i)
-            paths.append(form.ListBox1->item(i)->text());
+        for (int i = 0; i < form.pictureList->count(); ++i)
+            paths.append(form.pictureList->item(i)->text());
         return paths;
     }
-    static QList<int> selectedRows(const TForm1& form)
+    static QList<int> selectedRows(const MainWindow& form)
     {
         QList<int> rows;
-        for (const QModelIndex& index : form.ListBox1->selectionModel()->selectedRows())
+        for (const QModelIndex& index : form.pictureList->selectionModel()->selectedRows())
             rows.append(index.row());
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -58,7 +58,7 @@ private Q_SLOTS:
     void defaultsWithoutAFile()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QCOMPARE(form.SavedPlacement.top, 200);
         QCOMPARE(form.SavedPlacement.left, 200);
         QCOMPARE(form.SavedPlacement.width, 300);
@@ -66,12 +66,12 @@ private Q_SLOTS:
         QCOMPARE(form.SavedPlacement.state, WindowShowState::Normal);
         QCOMPARE(form.geometry(), QRect(200, 200, 300, 200));
         QCOMPARE(form.PanelWidth(), 150);
-        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
-        QVERIFY(form.ChronoBar1->DecCount());
+        QCOMPARE(form.countdownBar->Duration(), 60000.0);
+        QVERIFY(form.countdownBar->DecCount());
         QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
         QVERIFY(!form.inactivityWatch().isEnabled());
-        QCOMPARE(form.ListBox1->count(), 0);
-        QCOMPARE(form.ListBox1->currentRow(), -1);
+        QCOMPARE(form.pictureList->count(), 0);
+        QCOMPARE(form.pictureList->currentRow(), -1);
         QVERIFY(!form.rotation().isActive());
         QCOMPARE(form.rotation().currentIndex(), 0);
         QVERIFY(!form.isVisible());
@@ -116,9 +116,9 @@ private Q_SLOTS:
         QFETCH(bool, inactivity);
         AppFixture app;
         app.writeIni("[Wall]\n" + lines + "\n");
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QCOMPARE(form.geometry(), geometry);
-        QCOMPARE(form.ChronoBar1->Duration(), duration);
+        QCOMPARE(form.countdownBar->Duration(), duration);
         QCOMPARE(form.rotation().isActive(), active);
         QCOMPARE(form.inactivityWatch().delaySeconds(), delay);
         QCOMPARE(form.inactivityWatch().isEnabled(), inactivity);
@@ -128,8 +128,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.writeIni("[Autre]\nTime=9\n[Wall]\nTime=3\n");
-        TForm1 form(app.context());
-        QCOMPARE(form.ChronoBar1->Duration(), 3000.0);
+        MainWindow form(app.context());
+        QCOMPARE(form.countdownBar->Duration(), 3000.0);
     }
 
     void currentEntry_data()
@@ -147,9 +147,9 @@ private Q_SLOTS:
         QFETCH(int, selected);
         AppFixture app;
         app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n" + fileList(5));
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QCOMPARE(form.rotation().currentIndex(), index);
-        QCOMPARE(form.ListBox1->currentRow(), selected);
+        QCOMPARE(form.pictureList->currentRow(), selected);
         QCOMPARE(selectedRows(form), QList<int>{selected});
     }
 
@@ -158,12 +158,12 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni("[FileList]\n2=/p/b.jpg\n1=/p/a.jpg\n3=\n5=/p/e.jpg\nabc=/p/x.jpg\n0=/p/zero.jpg\n"
                      "01=/p/lead.jpg\n-4=/p/neg.jpg\n257=/p/far.jpg\n 6 = /p/f.jpg \n");
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         // Numeric order; empty, non-numeric, zero and zero-padded keys are passed over; 257 is kept.
         const QStringList expected{"/p/a.jpg", "/p/b.jpg", "/p/e.jpg", "/p/f.jpg", "/p/far.jpg"};
         QCOMPARE(entries(form), expected);
         form.SaveSettings();
-        TForm1 again(app.context());
+        MainWindow again(app.context());
         QCOMPARE(entries(again), expected);
         QVERIFY(app.readIni().contains("[FileList]\n1=/p/a.jpg\n2=/p/b.jpg\n3=/p/e.jpg\n4=/p/f.jpg\n5=/p/far.jpg\n"));
     }
@@ -172,22 +172,22 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.writeIni(fileList(300));
-        TForm1 form(app.context());
-        QCOMPARE(form.ListBox1->count(), 300);
+        MainWindow form(app.context());
+        QCOMPARE(form.pictureList->count(), 300);
         form.SaveSettings();
         const QByteArray text = app.readIni();
         QVERIFY(text.contains("\n300=/p/300.jpg\n"));
-        TForm1 again(app.context());
-        QCOMPARE(again.ListBox1->count(), 300);
-        QCOMPARE(again.ListBox1->item(299)->text(), QStringLiteral("/p/300.jpg"));
+        MainWindow again(app.context());
+        QCOMPARE(again.pictureList->count(), 300);
+        QCOMPARE(again.pictureList->item(299)->text(), QStringLiteral("/p/300.jpg"));
     }
 
     void savedFileText()
     {
         AppFixture app;
-        TForm1 form(app.context());
-        form.ListBox1->addItems({QStringLiteral("/images/Mer.jpg"), QStringLiteral("/images/Montagne.bmp")});
-        form.SetActive(true);
+        MainWindow form(app.context());
+        form.pictureList->addItems({QStringLiteral("/images/Mer.jpg"), QStringLiteral("/images/Montagne.bmp")});
+        form.setRotationActive(true);
         form.SaveSettings();
         QCOMPARE(app.readIni(), QByteArray("[Wall]\nTop=200\nLeft=200\nWidth=300\nHeight=200\nWindowState=0\n"
                                            "Separ=150\nTime=60\nInactiviteSec=60\nInactivity=0\nIndex=0\nActif=1\n"
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QFETCH(double, duration);
         QFETCH(QByteArray, line);
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.rotation().setPeriodMs(duration);
         form.SaveSettings();
         QVERIFY2(app.readIni().contains(line), app.readIni().constData());
@@ -220,7 +220,7 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni(
             "[Wall]\nTime=5\n; a note of the user\n[Mine]\nkey = value\n[FileList]\n1=/p/a.jpg\n[Other]\nx=1\n");
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.SaveSettings();
         const QByteArray text = app.readIni();
         QVERIFY(text.startsWith("[Mine]\nkey = value\n[Other]\nx=1\n[Wall]\n"));
@@ -232,7 +232,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.writeIni("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n");
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QCOMPARE(form.SavedPlacement.state, WindowShowState::Maximized);
         QVERIFY(form.windowState().testFlag(Qt::WindowMaximized));
         form.SaveSettings();
@@ -244,9 +244,9 @@ private Q_SLOTS:
         AppFixture app;
         const QByteArray old = "[Wall]\nTime=5\n[FileList]\n1=/p/a.jpg\n";
         app.writeIni(old);
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         for (int i = 0; i < 2000; ++i)
-            form.ListBox1->addItem(QStringLiteral("/p/a-long-enough-name-%1.jpg").arg(i));
+            form.pictureList->addItem(QStringLiteral("/p/a-long-enough-name-%1.jpg").arg(i));
         // A file-size limit stands in for a full disk: root is not exempt from it.
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved{};
@@ -282,10 +282,10 @@ private Q_SLOTS:
         QVERIFY(disk.Put(QStringLiteral("Wall.ini"), old));
         AppContext context = app.context();
         context.exePath = disk.FilePath(QStringLiteral("Wall"));
-        TForm1 form(context);
+        MainWindow form(context);
         QCOMPARE(entries(form), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
         form.show();
-        form.SetActive(false);
+        form.setRotationActive(false);
         QVERIFY(disk.Fill());
 
         QVERIFY(!form.close());
@@ -322,9 +322,9 @@ private Q_SLOTS:
             app.writeIni("[Wall]\nTime=5\n" + fileList(3));
             QVERIFY(QFile::resize(app.iniPath(), oversized));
         }
-        TForm1 form(app.context());
-        QCOMPARE(form.ListBox1->count(), 0);
-        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
+        MainWindow form(app.context());
+        QCOMPARE(form.pictureList->count(), 0);
+        QCOMPARE(form.countdownBar->Duration(), 60000.0);
         form.show();
         QVERIFY(!form.close());
         QCOMPARE(app.prompts.errors, QStringList{QStringLiteral("Ne peut \u00E9crire dans %1.").arg(app.iniPath())});
@@ -349,10 +349,10 @@ private Q_SLOTS:
         for (int index = 0; index < 2; ++index) {
             app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n[FileList]\n1=" +
                          QFile::encodeName(jpeg.Path()) + "\n2=" + QFile::encodeName(bmp.Path()) + "\n");
-            TForm1 form(app.context());
-            QCOMPARE(form.ListBox1->count(), 2);
-            QVERIFY(!Paths::FileExists(form.ListBox1->item(index)->text()));
-            QVERIFY(form.Vignette1->HeldPicture().isNull());
+            MainWindow form(app.context());
+            QCOMPARE(form.pictureList->count(), 2);
+            QVERIFY(!Paths::FileExists(form.pictureList->item(index)->text()));
+            QVERIFY(form.previewPanel->HeldPicture().isNull());
         }
         QVERIFY2(!jpeg.WasOpened(), "the JPEG-named FIFO was opened");
         QVERIFY2(!bmp.WasOpened(), "the BMP-named FIFO was opened");
@@ -369,11 +369,11 @@ private Q_SLOTS:
         const QByteArray list = "[FileList]\n1=" + name + "\n2=/p/d\xC3\xA9j\xC3\xA0.jpg\n";
         app.writeIni("[Wall]\nIndex=0\n" + list);
 
-        TForm1 form(app.context());
-        const QString entry = form.ListBox1->item(0)->text();
+        MainWindow form(app.context());
+        const QString entry = form.pictureList->item(0)->text();
         QCOMPARE(entry, LosslessUtf8::Decode(name));
         QVERIFY(Paths::FileExists(entry));
-        QCOMPARE(form.Vignette1->ImageWidth(), 40);
+        QCOMPARE(form.previewPanel->ImageWidth(), 40);
         form.SaveSettings();
         QVERIFY2(app.readIni().endsWith(list), app.readIni().constData());
     }

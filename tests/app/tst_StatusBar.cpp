@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
-#include "app/Unit1.h"
-#include "controls/Vignette.h"
+#include "app/MainWindow.h"
+#include "controls/PreviewPanel.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,35 +60,35 @@ class tst_StatusBar : public QObject
     Q_OBJECT
 
 private:
-    static QStringList texts(const TForm1& form)
+    static QStringList texts(const MainWindow& form)
     {
         QStringList list;
         for (const QLabel* panel : form.StatusPanels)
             list.append(panel->text());
         return list;
     }
-    static int textWidth(const TForm1& form, const QString& text)
+    static int textWidth(const MainWindow& form, const QString& text)
     {
         return QFontMetrics(form.font()).size(Qt::TextSingleLine, text).width();
     }
     // Each panel starts where the previous one ends, the first at the bar's left edge.
-    static void verifyPlaces(const TForm1& form)
+    static void verifyPlaces(const MainWindow& form)
     {
         int x = 0;
         for (const QLabel* panel : form.StatusPanels) {
-            QCOMPARE(panel->parentWidget(), form.StatusBar1);
+            QCOMPARE(panel->parentWidget(), form.fileStatusBar);
             QCOMPARE(panel->geometry(), QRect(x, 0, panel->width(), 19));
             x += panel->width();
         }
     }
     // Panel 0 drawn by the window's handler on a fresh button-face canvas of the bar's size.
-    static QImage drawFirstPanel(TForm1& form)
+    static QImage drawFirstPanel(MainWindow& form)
     {
         QImage image(form.StatusPanels.at(0)->size(), QImage::Format_RGB32);
         image.fill(ToQColor(clBtnFace));
         QPainter painter(&image);
         painter.setFont(form.StatusPanels.at(0)->font());
-        form.StatusBar1DrawPanel(painter, 0, image.rect());
+        form.drawStatusPanel(painter, 0, image.rect());
         return image;
     }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
     void emptyAtStart()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QCOMPARE(texts(form), QStringList(5, QString()));
         for (const QLabel* panel : form.StatusPanels)
             QCOMPARE(panel->width(), 50);
@@ -111,10 +111,10 @@ private Q_SLOTS:
         const QString path = app.path(QStringLiteral("a.jpg"));
         QVERIFY(WriteJpeg1536(path));
         QVERIFY(SetModified(path, QDateTime(QDate(2026, 12, 15), QTime(10, 42, 17))));
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.PreviewFile(path);
 
-        QCOMPARE(form.Vignette1->Filename(), path);
+        QCOMPARE(form.previewPanel->Filename(), path);
         const QStringList expected = {QStringLiteral("a.jpg"), QStringLiteral("15/12/2026 10:42:16"),
                                       QStringLiteral("1,50 Ko"), QStringLiteral("16x8x16M"), QString()};
         QCOMPARE(texts(form), expected);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         AppFixture app;
         const QString path = app.path(QStringLiteral("a.jpg"));
         QVERIFY(WriteJpeg1536(path));
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.PreviewFile(path);
         form.PreviewFile(app.path(QStringLiteral("gone.jpg")));
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void missingFileBeforeAnyPicture()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.PreviewFile(app.path(QStringLiteral("gone.bmp")));
         QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("0x0x?"));
         QCOMPARE(form.StatusPanels[2]->text(), QStringLiteral("-1,00 o"));
@@ -155,7 +155,7 @@ private Q_SLOTS:
         const QString name = QStringLiteral("a very long picture name that needs a wide panel.jpg");
         const QString path = app.path(name);
         QVERIFY(WriteJpeg1536(path));
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.PreviewFile(path);
         QCOMPARE(form.StatusPanels[0]->width(), textWidth(form, name) + 28);
         QVERIFY(form.StatusPanels[1]->x() > 200);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         AppFixture app;
         const QString path = app.path(QStringLiteral("a.jpg"));
         QVERIFY(WriteJpeg1536(path));
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         form.PreviewFile(path);
         const QRgb face = ToQRgb(clBtnFace);
 

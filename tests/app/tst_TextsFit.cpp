@@ -3,11 +3,11 @@
 #include "FreshDebianFonts.h"
 #include "JpegTestFiles.h"
 #include "app/DialogPrompts.h"
+#include "app/MainWindow.h"
 #include "app/QuorvelleApplication.h"
-#include "app/Unit1.h"
-#include "controls/DateTimePicker.h"
-#include "dialogs/APropos.h"
-#include "dialogs/AboutDlg.h"
+#include "controls/TimeOfDayEdit.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/AboutDialog.h"
 #include "dialogs/OptionsDialog.h"
 
 #include <QFileDialog>
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(JpegTestFiles::WriteFile(picture, JpegTestFiles::SyntheticJpeg(640, 480)));
         app.writeIni("[Wall]\nWidth=391\nHeight=243\n[FileList]\n1=" + picture.toUtf8() + "\n");
         {
-            TForm1 form(app.context());
+            MainWindow form(app.context());
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             const QStringList cut = CutTexts(&form);
@@ -98,10 +98,10 @@ private Q_SLOTS:
     {
         QFETCH(double, delay);
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        dialog.DateTimePicker1->SetTime(delay);
-        dialog.DateTimePicker2->SetTime(delay);
+        dialog.rotationDelayEdit->SetTime(delay);
+        dialog.inactivityDelayEdit->SetTime(delay);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QStringList cut = CutTexts(&dialog);
@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         // Filled from the program's own executable, as its "A propos" does.
         QWidget owner;
-        TAPropos apropos(&owner);
+        AboutBox apropos(&owner);
         apropos.SetFilename(QStringLiteral(QUORVELLE_EXE_PATH));
         const QStringList cut = CutTextsOfModal([&] { apropos.OpenDlg(); });
         QVERIFY2(cut.isEmpty(), qPrintable(Listing(cut)));
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void fileDialog()
     {
         DialogPrompts prompts;
-        const QStringList cut = CutTextsOfModal([&] { prompts.OpenFiles(nullptr, TForm1::PictureFilter); });
+        const QStringList cut = CutTextsOfModal([&] { prompts.OpenFiles(nullptr, MainWindow::PictureFilter); });
         QVERIFY2(cut.isEmpty(), qPrintable(Listing(cut)));
     }
 };

@@ -1,4 +1,4 @@
-#include "controls/ChronoBar.h"
+#include "controls/CountdownBar.h"
 
 #include <QPainter>
 #include <QTest>
@@ -21,7 +21,7 @@ const QRgb Navy = qRgb(0, 0, 128);
 struct Bar
 {
     QWidget parent;
-    TChronoBar* bar = new TChronoBar(&parent);
+    CountdownBar* bar = new CountdownBar(&parent);
 
     Bar(int width, int height = 21)
     {
@@ -91,7 +91,7 @@ class tst_ChronoBar : public QObject
 private Q_SLOTS:
     void defaults()
     {
-        TChronoBar bar;
+        CountdownBar bar;
         QCOMPARE(bar.size(), QSize(276, 21));
         QCOMPARE(bar.Position(), 0.0);
         QCOMPARE(bar.Duration(), 0.0);
@@ -108,7 +108,7 @@ private Q_SLOTS:
 
     void propertiesByName()
     {
-        TChronoBar bar;
+        CountdownBar bar;
         QVERIFY(bar.setProperty("Duration", 60000.0));
         QVERIFY(bar.setProperty("Position", 15000.0));
         QVERIFY(bar.setProperty("DecCount", true));
@@ -134,7 +134,7 @@ private Q_SLOTS:
     // No range check: whatever is given is kept and read back.
     void settersStoreAsGiven()
     {
-        TChronoBar bar;
+        CountdownBar bar;
         bar.SetDuration(-5);
         bar.SetPosition(NaN);
         bar.SetAlarmDelai(-Inf);
@@ -146,7 +146,7 @@ private Q_SLOTS:
     // Every setter repaints, also when the value does not change.
     void settersRepaint()
     {
-        TChronoBar bar;
+        CountdownBar bar;
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         int paints = 0;
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QFETCH(double, position);
         QFETCH(bool, decCount);
         QFETCH(QString, text);
-        TChronoBar bar;
+        CountdownBar bar;
         bar.SetShowMillisec(true);
         bar.SetDuration(60000);
         bar.SetPosition(position);
@@ -377,7 +377,7 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(double, position);
         QFETCH(QString, text);
-        TChronoBar bar;
+        CountdownBar bar;
         bar.SetDateTimeFormat(format);
         bar.SetPosition(position);
         QCOMPARE(bar.ShownText(), text);

@@ -7,8 +7,8 @@
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "PixelBlock.h"
-#include "controls/Diapo.h"
-#include "controls/DiapoPicture.h"
+#include "controls/SlidePanel.h"
+#include "controls/SlidePicture.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/JpegDecoder.h"
@@ -50,7 +50,7 @@ private:
         return write(name, data);
     }
     // The panel as the viewer holds it: no margin, no inset, no caption, on black.
-    static void setUpAsViewer(TDiapo& panel, int width, int height)
+    static void setUpAsViewer(SlidePanel& panel, int width, int height)
     {
         panel.SetMarge(0);
         panel.SetTextVisible(false);
@@ -59,7 +59,7 @@ private:
         panel.resize(width, height);
     }
     // The panel visible (off screen), so that resizes reach its layout at once.
-    static void showPanel(TDiapo& panel)
+    static void showPanel(SlidePanel& panel)
     {
         panel.setAttribute(Qt::WA_DontShowOnScreen);
         panel.show();
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void freshPanel()
     {
-        TDiapo panel;
+        SlidePanel panel;
         QCOMPARE(panel.size(), QSize(100, 100));
         QCOMPARE(panel.Marge(), quint8(2));
         QCOMPARE(panel.bevelOuterWidth(), quint8(1));
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(int, captionTop);
         QFETCH(QRect, frame);
         const QString path = claimedJpeg(QStringLiteral("layout.jpg"), area.width() * 2, area.width());
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         panel.SetMarge(quint8(marge));
         panel.SetbevelOuterWidth(quint8(bevel));
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QSize, picture);
         QFETCH(QRect, frame);
         const QString path = claimedJpeg(QStringLiteral("screen.jpg"), picture.width(), picture.height());
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         setUpAsViewer(panel, 1024, 768);
         panel.SetFilename(path);
@@ -175,7 +175,7 @@ private Q_SLOTS:
     void innerPictureOfAWidePicture()
     {
         const QString path = claimedJpeg(QStringLiteral("wide.jpg"), 1920, 1080);
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         setUpAsViewer(panel, 1024, 768);
         panel.SetFilename(path);
@@ -185,11 +185,11 @@ private Q_SLOTS:
     void resizeReloadsAndRefits()
     {
         const QString path = claimedJpeg(QStringLiteral("refit.jpg"), 2048, 1536);
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         setUpAsViewer(panel, 1024, 768);
         panel.SetFilename(path);
-        QSignalSpy changes(&panel, &TDiapo::Change);
+        QSignalSpy changes(&panel, &SlidePanel::Change);
         panel.resize(512, 384);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(panel.FrameRect(), QRect(0, 0, 512, 384));
@@ -239,14 +239,14 @@ private Q_SLOTS:
         } else
             path = create ? write(name, bytes) : m_dir.filePath(name);
 
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         panel.SetFilename(claimedJpeg(QStringLiteral("before.jpg"), 40, 30));
         QCOMPARE(panel.ImageWidth(), 40);
         QVERIFY(!panel.ShownPicture().isNull());
         QVERIFY(!panel.CaptionLine()->text().isEmpty());
 
-        QSignalSpy changes(&panel, &TDiapo::Change);
+        QSignalSpy changes(&panel, &SlidePanel::Change);
         panel.SetFilename(path);
         QVERIFY(panel.Filename().isEmpty());
         QCOMPARE(panel.ImageWidth(), 105);
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
         const QString path = write(fileName, bytes);
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         setUpAsViewer(panel, 1024, 768);
         const PeakMemory peak;
@@ -279,9 +279,9 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(QStringLiteral("again.jpg"));
         QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(40, 30)));
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
-        QSignalSpy changes(&panel, &TDiapo::Change);
+        QSignalSpy changes(&panel, &SlidePanel::Change);
         panel.SetFilename(path);
         QCOMPARE(panel.ImageWidth(), 40);
         // The file changes on disk; assigning the same path reads it again.
@@ -311,7 +311,7 @@ private Q_SLOTS:
         else
             QVERIFY(BmpWriter::SaveToFile(image, path));
 
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         setUpAsViewer(panel, 200, 150);
         panel.SetFilename(path);
@@ -329,8 +329,8 @@ private Q_SLOTS:
     void emptyBitmapLoadsWithoutSize()
     {
         const QString path = write(QStringLiteral("empty.bmp"), QByteArray());
-        TDiapo panel;
-        QSignalSpy changes(&panel, &TDiapo::Change);
+        SlidePanel panel;
+        QSignalSpy changes(&panel, &SlidePanel::Change);
         panel.SetFilename(path);
         // A zero-length bitmap is read as an empty picture: the name stays, the size is the holder's.
         QCOMPARE(panel.Filename(), path);
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(
             JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options)));
 
-        TDiapo diapo;
+        SlidePanel diapo;
         showPanel(diapo);
         diapo.resize(panel);
         diapo.SetFilename(path);
@@ -404,7 +404,7 @@ private Q_SLOTS:
             write(QStringLiteral("sampled.bmp"),
                   BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
 
-        TDiapo diapo;
+        SlidePanel diapo;
         showPanel(diapo);
         diapo.resize(panel);
         diapo.SetFilename(path);
@@ -424,7 +424,7 @@ private Q_SLOTS:
     {
         const QString path =
             write(QStringLiteral("needle.bmp"), BmpTestFiles::PatternedFile(BmpTestFiles::Patterned::Rle8, 1, 400));
-        TDiapo panel;
+        SlidePanel panel;
         panel.SetFilename(path);
         QCOMPARE(panel.Filename(), path);
         QCOMPARE(panel.ImageWidth(), 1);
@@ -452,13 +452,13 @@ private Q_SLOTS:
 
         // What a new panel of the same size shows for path.
         auto freshlyShown = [](const QString& path) {
-            TDiapo fresh;
+            SlidePanel fresh;
             showPanel(fresh);
             setUpAsViewer(fresh, 320, 240);
             fresh.SetFilename(path);
             return fresh.ShownPicture();
         };
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         setUpAsViewer(panel, 320, 240);
         const QStringList steps{
@@ -491,7 +491,7 @@ private Q_SLOTS:
         QVERIFY(JpegTestFiles::WriteFile(first, JpegTestFiles::SyntheticJpeg(400, 300)));
         QVERIFY(JpegTestFiles::WriteFile(
             second, JpegTestFiles::Encode(JpegTestFiles::SyntheticPhoto(400, 300).mirrored(true, true))));
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         setUpAsViewer(panel, 200, 150);
         panel.SetFilename(first);
@@ -507,7 +507,7 @@ private Q_SLOTS:
     {
         // A 1 x 400 picture in a 100 x 100 panel fits as 0 pixels wide: nothing shows, the file still counts.
         const QString path = write(QStringLiteral("needle.jpg"), JpegTestFiles::SyntheticJpeg(1, 400));
-        TDiapo panel;
+        SlidePanel panel;
         panel.SetFilename(path);
         QCOMPARE(panel.Filename(), path);
         QCOMPARE(panel.ImageWidth(), 1);
@@ -522,7 +522,7 @@ private Q_SLOTS:
         const QString path = folder + QStringLiteral("/plage.jpg");
         QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(40, 30)));
         for (const bool visible : {true, false}) {
-            TDiapo panel;
+            SlidePanel panel;
             panel.SetTextVisible(visible);
             panel.resize(160, 120);
             panel.UpdateLayout();
@@ -539,7 +539,7 @@ private Q_SLOTS:
     void pointerReports()
     {
         const QString path = claimedJpeg(QStringLiteral("pointer.jpg"), 400, 300);
-        TDiapo panel;
+        SlidePanel panel;
         setUpAsViewer(panel, 200, 220);
         panel.SetTextVisible(true);
         panel.show();
@@ -547,8 +547,8 @@ private Q_SLOTS:
         panel.SetFilename(path);
         // Area 200 x 203, frame 200 x 150 centred above the caption (top 203): (0, 26); picture at (1, 27).
         QCOMPARE(panel.InnerPicture()->geometry(), QRect(1, 27, 198, 148));
-        QSignalSpy moves(&panel, &TDiapo::mouseMoved);
-        QSignalSpy clicks(&panel, &TDiapo::clicked);
+        QSignalSpy moves(&panel, &SlidePanel::mouseMoved);
+        QSignalSpy clicks(&panel, &SlidePanel::clicked);
 
         QTest::mouseMove(&panel, QPoint(50, 20));
         QTest::mouseMove(&panel, QPoint(50, 30));
@@ -573,7 +573,7 @@ private Q_SLOTS:
 
     void selectedColours()
     {
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         panel.SetSelected(true);
         QCOMPARE(panel.Color(), clHighlight);
@@ -589,7 +589,7 @@ private Q_SLOTS:
 
     void fontGoesToTheCaption()
     {
-        TDiapo panel;
+        SlidePanel panel;
         QFont font(QStringLiteral("Sans Serif"));
         font.setPixelSize(11);
         font.setBold(true);
@@ -611,7 +611,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         FifoTrap trap(m_dir.filePath(name));
         QVERIFY(trap.IsMade());
-        TDiapo panel;
+        SlidePanel panel;
         showPanel(panel);
         panel.SetFilename(trap.Path());
         QVERIFY(panel.Filename().isEmpty());

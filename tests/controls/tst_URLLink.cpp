@@ -1,4 +1,4 @@
-#include "controls/URLLink.h"
+#include "controls/LinkLabel.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,7 +23,7 @@ private:
 private Q_SLOTS:
     void hoverShowsTheFocusFontAndRestoresTheFontItHadOnEntering()
     {
-        TURLLink label;
+        LinkLabel label;
         label.setText(QStringLiteral("quorvelle.example"));
         QFont normal(QStringLiteral("DejaVu Sans"));
         normal.setPixelSize(12);
@@ -36,11 +36,11 @@ private Q_SLOTS:
         QVERIFY(!label.FocusFont().bold());
 
         QStringList seen;
-        connect(&label, &TURLLink::OnMouseEnter, this, [&](QObject* sender) {
+        connect(&label, &LinkLabel::OnMouseEnter, this, [&](QObject* sender) {
             QCOMPARE(sender, &label);
             seen << QStringLiteral("enter underline=%1").arg(label.font().underline());
         });
-        connect(&label, &TURLLink::OnMouseLeave, this, [&](QObject* sender) {
+        connect(&label, &LinkLabel::OnMouseLeave, this, [&](QObject* sender) {
             QCOMPARE(sender, &label);
             seen << QStringLiteral("leave underline=%1").arg(label.font().underline());
         });
@@ -78,7 +78,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, link);
         QFETCH(QList<QUrl>, opened);
-        TURLLink label;
+        LinkLabel label;
         label.resize(80, 15);
         label.SetLink(link);
         QList<QUrl> urls;
@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     void onlyALeftClickOverTheLabelCounts()
     {
-        TURLLink label;
+        LinkLabel label;
         label.resize(80, 15);
         label.SetLink(QStringLiteral("http://quorvelle.example/"));
         int opened = 0;
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
     void aLaterClickHandlerReplacesTheLinkHandler()
     {
-        TURLLink label;
+        LinkLabel label;
         label.resize(80, 15);
         label.SetLink(QStringLiteral("http://quorvelle.example/"));
         int opened = 0;

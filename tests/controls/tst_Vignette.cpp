@@ -5,7 +5,7 @@
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "controls/ImageEffects.h"
-#include "controls/Vignette.h"
+#include "controls/PreviewPanel.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/JpegDecoder.h"
@@ -33,7 +33,7 @@ const QRgb BottomRight = qRgb(255, 255, 0);
 // What the main window's pane holds of a 4:3 picture: the picture rectangle's pixels, not the picture's.
 const QSize LandscapeHeld(147, 110);
 // Well within a resize burst.
-const qint64 SettleSoon = TVignette::SettleMs / 4;
+const qint64 SettleSoon = PreviewPanel::SettleMs / 4;
 
 QString At(int x, int y)
 {
@@ -187,7 +187,7 @@ private:
     }
 
     // The main window's pane size.
-    static void paneSize(TVignette& v) { v.resize(195, 168); }
+    static void paneSize(PreviewPanel& v) { v.resize(195, 168); }
 
     // The picture rectangle (right and bottom exclusive, given as left, top, right, bottom): the picture's
     // frame, the picture itself inside it and the background just outside it.
@@ -247,7 +247,7 @@ private Q_SLOTS:
 
     void construction()
     {
-        TVignette v;
+        PreviewPanel v;
         QCOMPARE(v.size(), QSize(100, 100));
         QCOMPARE(v.Marge(), 2);
         QVERIFY(!v.Selected());
@@ -274,9 +274,9 @@ private Q_SLOTS:
         QFETCH(bool, portrait);
         QFETCH(QRect, picture);
         const QString path = portrait ? m_portrait : m_landscape;
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
-        QSignalSpy changes(&v, &TVignette::Change);
+        QSignalSpy changes(&v, &PreviewPanel::Change);
         v.SetFilename(path);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(v.Filename(), path);
@@ -312,7 +312,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, portrait);
         QFETCH(QRect, picture);
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetTextVisible(false);
         v.SetFilename(portrait ? m_portrait : m_landscape);
@@ -326,7 +326,7 @@ private Q_SLOTS:
 
     void selectedUsesTheHighlightColours()
     {
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetSelected(true);
         QVERIFY(v.Selected());
@@ -344,7 +344,7 @@ private Q_SLOTS:
 
     void colourAndMarginAreUsed()
     {
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetColor(clRed);
         v.SetMarge(0);
@@ -361,8 +361,8 @@ private Q_SLOTS:
 
     void widgetFontHasNoEffect()
     {
-        TVignette plain;
-        TVignette big;
+        PreviewPanel plain;
+        PreviewPanel big;
         paneSize(plain);
         paneSize(big);
         QFont font(QStringLiteral("DejaVu Sans"));
@@ -375,9 +375,9 @@ private Q_SLOTS:
 
     void missingFileBeforeAnyPicture()
     {
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
-        QSignalSpy changes(&v, &TVignette::Change);
+        QSignalSpy changes(&v, &PreviewPanel::Change);
         v.SetFilename(m_dir.filePath(QStringLiteral("missing.jpg")));
         QCOMPARE(changes.count(), 1);
         QVERIFY(v.Filename().isEmpty());
@@ -392,15 +392,15 @@ private Q_SLOTS:
 
     void missingFileKeepsThePicture()
     {
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         int handlerCalls = 0;
-        v.OnChange = [&](TVignette* sender) {
+        v.OnChange = [&](PreviewPanel* sender) {
             QCOMPARE(sender, &v);
             ++handlerCalls;
         };
         v.SetFilename(m_landscape);
-        QSignalSpy changes(&v, &TVignette::Change);
+        QSignalSpy changes(&v, &PreviewPanel::Change);
         v.SetFilename(m_dir.filePath(QStringLiteral("missing.bmp")));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(handlerCalls, 2);
@@ -423,14 +423,14 @@ private Q_SLOTS:
         const QString path = write(fileName, bytes);
         const PeakMemory peak;
         QVERIFY(peak.IsValid());
-        TVignette shown;
+        PreviewPanel shown;
         paneSize(shown);
         shown.setAttribute(Qt::WA_DontShowOnScreen);
         shown.show();
         shown.SetFilename(path);
         QVERIFY(shown.Filename().isEmpty());
         QVERIFY(shown.HeldPicture().isNull());
-        TVignette hidden;
+        PreviewPanel hidden;
         paneSize(hidden);
         hidden.SetReleaseWhileHidden(true);
         hidden.SetFilename(path);
@@ -442,8 +442,8 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath(QStringLiteral("changing.bmp"));
         QVERIFY(BmpWriter::SaveToFile(Quadrants(40, 30), path));
-        TVignette v;
-        QSignalSpy changes(&v, &TVignette::Change);
+        PreviewPanel v;
+        QSignalSpy changes(&v, &PreviewPanel::Change);
         v.SetFilename(path);
         QCOMPARE(v.ImageWidth(), 40);
         QVERIFY(BmpWriter::SaveToFile(Quadrants(10, 20), path));
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QString, text);
         const QString path = write(QStringLiteral("%1.bmp").arg(QTest::currentDataTag()), content);
-        TVignette v;
+        PreviewPanel v;
         v.SetFilename(path);
         QCOMPARE(v.Filename(), path);
         QCOMPARE(v.PixelFormat(), text);
@@ -484,9 +484,9 @@ private Q_SLOTS:
     void jpegPicture()
     {
         const QString path = write(QStringLiteral("photo.jpg"), JpegTestFiles::SyntheticJpeg(1024, 768));
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
-        QSignalSpy changes(&v, &TVignette::Change);
+        QSignalSpy changes(&v, &PreviewPanel::Change);
         v.SetFilename(path);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(v.ImageWidth(), 1024);
@@ -504,7 +504,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/p.bmp");
         QVERIFY(QFile::copy(m_landscape, path));
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetFilename(path);
         const QImage image = v.Render();
@@ -526,7 +526,7 @@ private Q_SLOTS:
     void tinyPanesStillPaint()
     {
         QFETCH(QSize, size);
-        TVignette v;
+        PreviewPanel v;
         v.SetFilename(m_landscape);
         v.resize(size);
         const QImage image = v.Render();
@@ -553,19 +553,19 @@ private Q_SLOTS:
         QFETCH(QString, format);
         const QString path =
             jpeg ? write(QStringLiteral("hidden.jpg"), JpegTestFiles::SyntheticJpeg(1024, 768)) : m_landscape;
-        TVignette kept;
+        PreviewPanel kept;
         paneSize(kept);
         kept.SetFilename(path);
         QCOMPARE(kept.HeldPicture().size(), LandscapeHeld);
         const QImage expected = kept.Render();
 
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetReleaseWhileHidden(true);
         QVERIFY(v.ReleaseWhileHidden());
-        QSignalSpy changes(&v, &TVignette::Change);
+        QSignalSpy changes(&v, &PreviewPanel::Change);
         int handlerCalls = 0;
-        v.OnChange = [&](TVignette* sender) {
+        v.OnChange = [&](PreviewPanel* sender) {
             // The change is raised once the picture is freed and the views are final.
             QVERIFY(sender->HeldPicture().isNull());
             QCOMPARE(sender->ImageWidth(), 1024);
@@ -602,7 +602,7 @@ private Q_SLOTS:
 
     void keptWithoutTheReleasePolicy()
     {
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         QVERIFY(!v.ReleaseWhileHidden());
         v.SetFilename(m_landscape);
@@ -612,7 +612,7 @@ private Q_SLOTS:
         QCOMPARE(v.HeldPicture().size(), LandscapeHeld);
 
         // Switched on while hidden, the picture goes at once; switched off, it is read back.
-        QSignalSpy changes(&v, &TVignette::Change);
+        QSignalSpy changes(&v, &PreviewPanel::Change);
         v.SetReleaseWhileHidden(true);
         QVERIFY(v.HeldPicture().isNull());
         v.SetReleaseWhileHidden(false);
@@ -646,7 +646,7 @@ private Q_SLOTS:
         QFETCH(int, changes);
         const QString path = m_dir.filePath(QStringLiteral("while-hidden-%1.bmp").arg(change));
         QVERIFY(BmpWriter::SaveToFile(Quadrants(40, 30), path));
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetReleaseWhileHidden(true);
         v.SetFilename(path);
@@ -661,13 +661,13 @@ private Q_SLOTS:
             plain.fill(qRgb(10, 200, 30));
             QVERIFY(BmpWriter::SaveToFile(plain, path));
         }
-        TVignette fresh;
+        PreviewPanel fresh;
         paneSize(fresh);
         fresh.SetFilename(path);
 
-        QSignalSpy spy(&v, &TVignette::Change);
+        QSignalSpy spy(&v, &PreviewPanel::Change);
         int handlerCalls = 0;
-        v.OnChange = [&](TVignette*) { ++handlerCalls; };
+        v.OnChange = [&](PreviewPanel*) { ++handlerCalls; };
         v.show();
         QCOMPARE(spy.count(), changes);
         QCOMPARE(handlerCalls, changes);
@@ -705,19 +705,19 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         const QString path = write(QStringLiteral("checked.jpg"), content);
-        TVignette kept;
+        PreviewPanel kept;
         paneSize(kept);
         kept.SetFilename(m_landscape);
-        QSignalSpy keptChanges(&kept, &TVignette::Change);
+        QSignalSpy keptChanges(&kept, &PreviewPanel::Change);
         kept.SetFilename(path);
         QSize header;
         const bool headerAccepted = JpegDecoder::CheckFull(path, &header) == JpegDecoder::Status::Ok;
 
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetReleaseWhileHidden(true);
         v.SetFilename(m_landscape);
-        QSignalSpy changes(&v, &TVignette::Change);
+        QSignalSpy changes(&v, &PreviewPanel::Change);
         v.SetFilename(path);
         QCOMPARE(changes.count(), 1);
         if (headerAccepted) {
@@ -761,12 +761,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(bool, headerAccepted);
         const QString path = content.isEmpty() ? m_landscape : write(QStringLiteral("checked.bmp"), content);
-        TVignette kept;
+        PreviewPanel kept;
         paneSize(kept);
         kept.SetFilename(m_portrait);
         kept.SetFilename(path);
 
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetReleaseWhileHidden(true);
         v.SetFilename(m_portrait);
@@ -809,17 +809,17 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(QString, format);
         const QString bad = content.isEmpty() ? m_dir.filePath(name) : write(name, content);
-        TVignette kept;
+        PreviewPanel kept;
         paneSize(kept);
         kept.SetFilename(m_landscape);
         kept.SetFilename(bad);
 
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetReleaseWhileHidden(true);
         v.SetFilename(m_landscape);
         QVERIFY(v.HeldPicture().isNull());
-        QSignalSpy changes(&v, &TVignette::Change);
+        QSignalSpy changes(&v, &PreviewPanel::Change);
         v.SetFilename(bad);
         QCOMPARE(changes.count(), 1);
         // A JPEG whose header is sound is decoded only when it is needed: then it fails as a load would.
@@ -876,7 +876,7 @@ private Q_SLOTS:
             path = write(name, content);
         const QImage whole = WholePicture(path);
         QVERIFY(!whole.isNull());
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetFilename(path);
         QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), whole.size());
@@ -884,7 +884,7 @@ private Q_SLOTS:
         for (const QSize size : {QSize(195, 168), QSize(320, 300), QSize(90, 140), QSize(195, 168)}) {
             v.resize(size);
             const QImage image = v.Render();
-            const QRect rect = TVignette::PictureRect(size, captionHeight, v.Marge(), whole.size());
+            const QRect rect = PreviewPanel::PictureRect(size, captionHeight, v.Marge(), whole.size());
             QVERIFY(!rect.isEmpty());
             QCOMPARE(image.pixel(rect.topLeft()), Grey);
             QCOMPARE(image.pixel(rect.bottomRight()), White);
@@ -892,7 +892,7 @@ private Q_SLOTS:
             QVERIFY2(ShowsSampled(image, rect, whole, &where), qPrintable(where));
             QCOMPARE(v.HeldPicture().size(), rect.size());
             // A control that loads the file at this size shows the same.
-            TVignette fresh;
+            PreviewPanel fresh;
             fresh.resize(size);
             fresh.SetFilename(path);
             QCOMPARE(fresh.Render(), image);
@@ -902,7 +902,7 @@ private Q_SLOTS:
     // The file is read again only when the picture's rectangle changes size.
     void fileIsReadAgainOnlyForAnotherSize()
     {
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetFilename(m_landscape);
         const QImage first = v.Render();
@@ -922,7 +922,7 @@ private Q_SLOTS:
         const QImage taller = v.Render();
         QCOMPARE_GT(*BytesRead() - beforeTaller, 64 * 1024);
         QCOMPARE_GT(v.HeldPicture().width(), LandscapeHeld.width());
-        TVignette fresh;
+        PreviewPanel fresh;
         fresh.resize(260, 260);
         fresh.SetFilename(m_landscape);
         QCOMPARE(taller, fresh.Render());
@@ -932,7 +932,7 @@ private Q_SLOTS:
     void largePhotoHoldsOnlyThePane()
     {
         const QString path = write(QStringLiteral("large.jpg"), JpegTestFiles::SyntheticJpeg(3200, 2400));
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.setAttribute(Qt::WA_DontShowOnScreen);
         v.show();
@@ -952,7 +952,7 @@ private Q_SLOTS:
     void resizeBurstReadsOnceItRests()
     {
         qint64 now = 1000;
-        TVignette v;
+        PreviewPanel v;
         v.SetClock([&now] { return now; });
         paneSize(v);
         v.setAttribute(Qt::WA_DontShowOnScreen);
@@ -960,7 +960,7 @@ private Q_SLOTS:
         v.SetFilename(m_landscape);
         QCOMPARE(Painted(v), v.Render());
         const auto freshAt = [this](QSize size) {
-            TVignette fresh;
+            PreviewPanel fresh;
             fresh.resize(size);
             fresh.SetFilename(m_landscape);
             return fresh.Render();
@@ -983,12 +983,12 @@ private Q_SLOTS:
         QVERIFY(v.IsSettling());
         QCOMPARE(v.HeldPicture().size(), held);
         verifyOuterFrame(stretched);
-        const QRect rect = TVignette::PictureRect(QSize(300, 280), m_textHeight + 4, 2, QSize(1024, 768));
+        const QRect rect = PreviewPanel::PictureRect(QSize(300, 280), m_textHeight + 4, 2, QSize(1024, 768));
         verifyPicture(stretched, rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
                       m_face);
 
         // Once the size has rested, the paint is exact again.
-        now += TVignette::SettleMs;
+        now += PreviewPanel::SettleMs;
         QCOMPARE(Painted(v), freshAt(QSize(300, 280)));
         QCOMPARE(v.HeldPicture().size(), rect.size());
 
@@ -1019,7 +1019,7 @@ private Q_SLOTS:
         QVERIFY(!LoadImageToBitmap(bad, leftover));
         QCOMPARE(leftover.Image().size(), size);
 
-        TVignette v;
+        PreviewPanel v;
         paneSize(v);
         v.SetFilename(previous);
         v.SetFilename(bad);
@@ -1030,7 +1030,7 @@ private Q_SLOTS:
         for (const QSize pane : {QSize(195, 168), QSize(300, 280)}) {
             v.resize(pane);
             const QImage image = v.Render();
-            const QRect rect = TVignette::PictureRect(pane, captionHeight, v.Marge(), size);
+            const QRect rect = PreviewPanel::PictureRect(pane, captionHeight, v.Marge(), size);
             QString where;
             QVERIFY2(ShowsSampled(image, rect, leftover.Image(), &where), qPrintable(where));
             QCOMPARE(v.HeldPicture().size(), rect.size());
@@ -1039,7 +1039,7 @@ private Q_SLOTS:
 
     void noAreaGivesNoImage()
     {
-        TVignette v;
+        PreviewPanel v;
         v.SetFilename(m_landscape);
         v.resize(0, 50);
         QVERIFY(v.Render().isNull());
@@ -1061,7 +1061,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         FifoTrap trap(dir.filePath(name));
         QVERIFY(trap.IsMade());
-        TVignette vignette;
+        PreviewPanel vignette;
         vignette.resize(195, 168);
         vignette.SetReleaseWhileHidden(!shown);
         if (shown)

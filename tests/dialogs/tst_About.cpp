@@ -1,10 +1,10 @@
 #include "AppFixture.h"
 #include "BinaryTestFiles.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "app/VersionResource.h"
-#include "controls/URLLink.h"
-#include "dialogs/APropos.h"
-#include "dialogs/AboutDlg.h"
+#include "controls/LinkLabel.h"
+#include "dialogs/AboutBox.h"
+#include "dialogs/AboutDialog.h"
 #include "platform/VersionInfo.h"
 
 #include <QLabel>
@@ -28,30 +28,30 @@ struct Shown
     QString text(const char* name) const { return texts.value(QString::fromLatin1(name)); }
 };
 
-Shown Snapshot(TAbout* about)
+Shown Snapshot(AboutDialog* about)
 {
     Shown shown;
     shown.visible = about->isVisible();
     for (QLabel* label : about->findChildren<QLabel*>())
         shown.texts.insert(label->objectName(), label->text());
-    shown.icon = about->Image1->pixmap().toImage();
+    shown.icon = about->iconLabel->pixmap().toImage();
     return shown;
 }
 
 // Opens the dialog; while it is shown, runs the test's step, records what it shows and presses "Ok".
-Shown Open(TAPropos& apropos, const std::function<void(TAbout*)>& step = {})
+Shown Open(AboutBox& apropos, const std::function<void(AboutDialog*)>& step = {})
 {
     Shown shown;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        TAbout* about = apropos.Form();
+        AboutDialog* about = apropos.Form();
         if (!about->isVisible())
             return;
         if (step)
             step(about);
         shown = Snapshot(about);
-        QTest::mouseClick(about->Button1, Qt::LeftButton);
+        QTest::mouseClick(about->okButton, Qt::LeftButton);
     });
     timer.start(0);
     apropos.OpenDlg();
@@ -104,24 +104,24 @@ private Q_SLOTS:
         // The block read back from the file is the one linked in.
         QCOMPARE(VersionInfo::FileVersionData(path), VersionResource::Block());
 
-        TAPropos apropos(&m_owner);
+        AboutBox apropos(&m_owner);
         apropos.SetFilename(path);
         const Shown shown = Open(apropos);
         QVERIFY(shown.visible);
-        QCOMPARE(shown.text("Label1"), QStringLiteral("Projet Quorvelle"));
-        QCOMPARE(shown.text("Label2"), QStringLiteral("Quorvelle"));
-        QCOMPARE(shown.text("Label3"), QStringLiteral("Changement automatique du fond d'écran"));
-        QCOMPARE(shown.text("Label4"), QStringLiteral("Version 1.0 (Build 1.0.0.1)"));
-        QCOMPARE(shown.text("Label5"), QStringLiteral("Copyright © les auteurs de Quorvelle"));
-        QCOMPARE(shown.text("Label8"), QStringLiteral("quorvelle"));
-        QCOMPARE(shown.text("Label9"), QStringLiteral("Aucune marque déposée"));
-        QCOMPARE(shown.text("URLLink1"), QString());
-        QVERIFY(shown.text("Label7").endsWith(QLatin1Char('/') + QFileInfo(path).fileName()));
+        QCOMPARE(shown.text("companyLabel"), QStringLiteral("Projet Quorvelle"));
+        QCOMPARE(shown.text("productLabel"), QStringLiteral("Quorvelle"));
+        QCOMPARE(shown.text("descriptionLabel"), QStringLiteral("Changement automatique du fond d'écran"));
+        QCOMPARE(shown.text("versionLabel"), QStringLiteral("Version 1.0 (Build 1.0.0.1)"));
+        QCOMPARE(shown.text("copyrightLabel"), QStringLiteral("Copyright © les auteurs de Quorvelle"));
+        QCOMPARE(shown.text("originalNameLabel"), QStringLiteral("quorvelle"));
+        QCOMPARE(shown.text("trademarksLabel"), QStringLiteral("Aucune marque déposée"));
+        QCOMPARE(shown.text("webLink"), QString());
+        QVERIFY(shown.text("pathLabel").endsWith(QLatin1Char('/') + QFileInfo(path).fileName()));
         QVERIFY2(QRegularExpression(
                      QStringLiteral("^\\d\\d/\\d\\d/\\d{4}( \\d\\d:\\d\\d:\\d[02468])? \\(\\d+,\\d+ [KM]o\\)$"))
-                     .match(shown.text("Label10"))
+                     .match(shown.text("dateSizeLabel"))
                      .hasMatch(),
-                 qPrintable(shown.text("Label10")));
+                 qPrintable(shown.text("dateSizeLabel")));
         // The program's icon: the sun of the landscape.
         QCOMPARE(shown.icon.size(), QSize(32, 32));
         QCOMPARE(QColor(shown.icon.pixel(22, 10)), QColor(255, 210, 60));
@@ -142,11 +142,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, block);
         QFETCH(QString, line);
         const QString path = write(QStringLiteral("versions.exe"), Pe({{16, 1, block}}));
-        TAPropos apropos(&m_owner);
+        AboutBox apropos(&m_owner);
         apropos.SetFilename(path);
         const Shown shown = Open(apropos);
         QVERIFY(shown.visible);
-        QCOMPARE(shown.text("Label4"), line);
+        QCOMPARE(shown.text("versionLabel"), line);
     }
 
     void onlyTheFirstTranslationIsUsed()
@@ -158,13 +158,13 @@ private Q_SLOTS:
         const QString path =
             write(QStringLiteral("several.exe"),
                   Pe({{14, 1, GroupIcon({{32, 32, 1}})}, {3, 1, DibIcon(32, QColor(10, 200, 30))}, {16, 1, block}}));
-        TAPropos apropos(&m_owner);
+        AboutBox apropos(&m_owner);
         apropos.SetFilename(path);
         const Shown shown = Open(apropos);
         QVERIFY(shown.visible);
-        QCOMPARE(shown.text("Label2"), QStringLiteral("Product"));
-        QCOMPARE(shown.text("Label9"), QStringLiteral("TM"));
-        QCOMPARE(shown.text("Label1"), QString());
+        QCOMPARE(shown.text("productLabel"), QStringLiteral("Product"));
+        QCOMPARE(shown.text("trademarksLabel"), QStringLiteral("TM"));
+        QCOMPARE(shown.text("companyLabel"), QString());
         QCOMPARE(QColor(shown.icon.pixel(3, 3)), QColor(10, 200, 30));
     }
 
@@ -174,16 +174,16 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("true"));
         QFile::remove(path);
         QVERIFY(QFile::copy(QStringLiteral("/bin/true"), path));
-        TAPropos apropos(&m_owner);
-        apropos.Form()->Label3->setText(QStringLiteral("old"));
+        AboutBox apropos(&m_owner);
+        apropos.Form()->descriptionLabel->setText(QStringLiteral("old"));
         apropos.SetFilename(path);
         const Shown shown = Open(apropos);
         QVERIFY(shown.visible);
-        for (const char* name :
-             {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label8", "Label9", "URLLink1"})
+        for (const char* name : {"companyLabel", "productLabel", "descriptionLabel", "versionLabel", "copyrightLabel",
+                                 "commentsLabel", "originalNameLabel", "trademarksLabel", "webLink"})
             QCOMPARE(shown.text(name), QString());
-        QVERIFY(shown.text("Label7").endsWith(QStringLiteral("/true")));
-        QVERIFY(!shown.text("Label10").isEmpty());
+        QVERIFY(shown.text("pathLabel").endsWith(QStringLiteral("/true")));
+        QVERIFY(!shown.text("dateSizeLabel").isEmpty());
         QVERIFY(shown.icon.isNull());
     }
 
@@ -209,16 +209,16 @@ private Q_SLOTS:
         write(QStringLiteral("notrans.exe"), Pe({{16, 1, EncodeNode(noTranslation)}}));
 
         QObject plainOwner;
-        TAPropos apropos(windowOwner ? static_cast<QObject*>(&m_owner) : &plainOwner);
-        TAbout* about = apropos.Form();
-        about->Label2->setText(QStringLiteral("old"));
-        about->Label7->setText(QStringLiteral("old path"));
+        AboutBox apropos(windowOwner ? static_cast<QObject*>(&m_owner) : &plainOwner);
+        AboutDialog* about = apropos.Form();
+        about->productLabel->setText(QStringLiteral("old"));
+        about->pathLabel->setText(QStringLiteral("old path"));
         apropos.SetFilename(m_dir.filePath(name));
         const Shown shown = Open(apropos);
         QVERIFY(!shown.visible);
         // The version labels are cleared first; the path line keeps what it had.
-        QCOMPARE(about->Label2->text(), QString());
-        QCOMPARE(about->Label7->text(), QStringLiteral("old path"));
+        QCOMPARE(about->productLabel->text(), QString());
+        QCOMPARE(about->pathLabel->text(), QStringLiteral("old path"));
     }
 
     void dateAndSizeLine()
@@ -228,12 +228,12 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime(QDate(2004, 1, 15), QTime(13, 45, 31)), QFileDevice::FileModificationTime));
         file.close();
-        TAPropos apropos(&m_owner);
+        AboutBox apropos(&m_owner);
         apropos.SetFilename(path);
         const Shown shown = Open(apropos);
         QVERIFY(shown.visible);
         // Two-second resolution of file dates.
-        QCOMPARE(shown.text("Label10"), QStringLiteral("15/01/2004 13:45:30 (1,21 Ko)"));
+        QCOMPARE(shown.text("dateSizeLabel"), QStringLiteral("15/01/2004 13:45:30 (1,21 Ko)"));
     }
 
     void sizeText_data()
@@ -254,61 +254,61 @@ private Q_SLOTS:
     {
         QFETCH(qint32, size);
         QFETCH(QString, text);
-        QCOMPARE(TAbout::SizeText(size), text);
+        QCOMPARE(AboutDialog::SizeText(size), text);
     }
 
     void refreshWhileOpen()
     {
         const QString first = write(QStringLiteral("first.exe"), Pe({{16, 1, Strings({{"ProductName", "Premier"}})}}));
         const QString second = write(QStringLiteral("second.exe"), Pe({{16, 1, Strings({{"ProductName", "Second"}})}}));
-        TAPropos apropos(&m_owner);
+        AboutBox apropos(&m_owner);
         apropos.SetFilename(first);
         bool returnedAtOnce = false;
-        const Shown shown = Open(apropos, [&](TAbout*) {
+        const Shown shown = Open(apropos, [&](AboutDialog*) {
             apropos.SetFilename(second);
             apropos.OpenDlg();
             returnedAtOnce = true;
         });
         QVERIFY(returnedAtOnce);
-        QCOMPARE(shown.text("Label2"), QStringLiteral("Second"));
-        QVERIFY(shown.text("Label7").endsWith(QStringLiteral("/second.exe")));
+        QCOMPARE(shown.text("productLabel"), QStringLiteral("Second"));
+        QVERIFY(shown.text("pathLabel").endsWith(QStringLiteral("/second.exe")));
     }
 
     void linkOpensTheSite()
     {
         const QString path =
             write(QStringLiteral("site.exe"), Pe({{16, 1, Strings({{"InternalName", "quorvelle.example"}})}}));
-        TAPropos apropos(&m_owner);
+        AboutBox apropos(&m_owner);
         QList<QUrl> opened;
         apropos.Form()->SetOpener([&](const QUrl& url) { opened.append(url); });
-        apropos.Form()->URLLink1->SetOpener([&](const QUrl& url) { opened.append(url); });
-        apropos.Form()->URLLink1->SetLink(QStringLiteral("http://elsewhere.example/"));
+        apropos.Form()->webLink->SetOpener([&](const QUrl& url) { opened.append(url); });
+        apropos.Form()->webLink->SetLink(QStringLiteral("http://elsewhere.example/"));
         apropos.SetFilename(path);
-        Open(apropos, [&](TAbout* about) { QTest::mouseClick(about->URLLink1, Qt::LeftButton, {}, QPoint(3, 3)); });
+        Open(apropos, [&](AboutDialog* about) { QTest::mouseClick(about->webLink, Qt::LeftButton, {}, QPoint(3, 3)); });
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://quorvelle.example/"))});
     }
 
     void layout()
     {
-        TAPropos apropos(&m_owner);
-        TAbout* about = apropos.Form();
+        AboutBox apropos(&m_owner);
+        AboutDialog* about = apropos.Form();
         QCOMPARE(about->windowTitle(), QStringLiteral("A Propos"));
         QCOMPARE(about->size(), QSize(410, 280));
-        QCOMPARE(about->Label2->geometry(), QRect(80, 17, 326, 59));
-        QCOMPARE(about->Label2->font().pixelSize(), 48);
-        QVERIFY(about->Label2->font().bold());
-        QCOMPARE(about->Button1->geometry(), QRect(330, 250, 75, 25));
-        QVERIFY(about->Button1->isDefault());
-        QCOMPARE(about->Image1->geometry(), QRect(16, 16, 32, 32));
-        const QImage banner = about->Image2->pixmap().toImage();
+        QCOMPARE(about->productLabel->geometry(), QRect(80, 17, 326, 59));
+        QCOMPARE(about->productLabel->font().pixelSize(), 48);
+        QVERIFY(about->productLabel->font().bold());
+        QCOMPARE(about->okButton->geometry(), QRect(330, 250, 75, 25));
+        QVERIFY(about->okButton->isDefault());
+        QCOMPARE(about->iconLabel->geometry(), QRect(16, 16, 32, 32));
+        const QImage banner = about->bannerLabel->pixmap().toImage();
         QCOMPARE(banner.size(), QSize(411, 77));
         QCOMPARE(QColor(banner.pixel(200, 71)), QColor(Qt::white));
         for (int y = 72; y < 77; ++y) {
             const QColor band(banner.pixel(200, y));
             QVERIFY(band.blue() > band.red() && band.blue() > 127);
         }
-        QVERIFY(about->URLLink1->FocusFont().underline());
-        QCOMPARE(about->URLLink1->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(about->webLink->FocusFont().underline());
+        QCOMPARE(about->webLink->cursor().shape(), Qt::PointingHandCursor);
     }
 
     void mainWindowDescribesItsExecutable()
@@ -317,18 +317,18 @@ private Q_SLOTS:
             QSKIP("the program is not built");
         AppFixture app;
         QVERIFY(QFile::copy(QStringLiteral(QUORVELLE_EXE_PATH), app.exePath()));
-        TForm1 form(app.context());
-        QVERIFY(form.APropos1);
+        MainWindow form(app.context());
+        QVERIFY(form.aboutBox);
         Shown shown;
         QTimer::singleShot(0, &form, [&] {
-            shown = Snapshot(form.APropos1->Form());
-            form.APropos1->Form()->Button1Click();
+            shown = Snapshot(form.aboutBox->Form());
+            form.aboutBox->Form()->okClicked();
         });
-        form.SpeedButton6Click();
+        form.showAbout();
         QVERIFY(shown.visible);
-        QCOMPARE(shown.text("Label2"), QStringLiteral("Quorvelle"));
-        QVERIFY(shown.text("Label7").endsWith(QStringLiteral("/Wall")));
-        QCOMPARE(form.APropos1->Filename(), app.exePath());
+        QCOMPARE(shown.text("productLabel"), QStringLiteral("Quorvelle"));
+        QVERIFY(shown.text("pathLabel").endsWith(QStringLiteral("/Wall")));
+        QCOMPARE(form.aboutBox->Filename(), app.exePath());
     }
 };
 

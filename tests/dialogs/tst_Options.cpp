@@ -1,9 +1,9 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
 #include "app/ErrorHandler.h"
-#include "app/Unit1.h"
-#include "controls/ChronoBar.h"
-#include "controls/DateTimePicker.h"
+#include "app/MainWindow.h"
+#include "controls/CountdownBar.h"
+#include "controls/TimeOfDayEdit.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
 #include "dialogs/OptionsDialog.h"
@@ -28,25 +28,25 @@ struct Seen
     bool startWithSession = false;
 };
 
-// Runs Options1Click; once the dialog is active, records what it shows and lets the test act as the user.
-Seen RunOptions(TForm1& form, OptionsDialog& dialog, const std::function<void()>& act)
+// Runs showOptions; once the dialog is active, records what it shows and lets the test act as the user.
+Seen RunOptions(MainWindow& form, OptionsDialog& dialog, const std::function<void()>& act)
 {
     Seen seen;
     QTimer::singleShot(0, &dialog, [&] {
         seen.active = QTest::qWaitFor([&] { return dialog.isActiveWindow(); });
-        seen.picture1 = dialog.DateTimePicker1->text();
-        seen.picture2 = dialog.DateTimePicker2->text();
-        seen.watch = dialog.CheckBox2->isChecked();
-        seen.startWithSession = dialog.CheckBox1->isChecked();
+        seen.picture1 = dialog.rotationDelayEdit->text();
+        seen.picture2 = dialog.inactivityDelayEdit->text();
+        seen.watch = dialog.inactivityCheck->isChecked();
+        seen.startWithSession = dialog.autostartCheck->isChecked();
         act();
         // Whatever the test did, the run must end.
         if (dialog.isVisible())
             QTimer::singleShot(0, &dialog, [&] {
                 if (dialog.isVisible())
-                    dialog.Button2Click();
+                    dialog.cancelClicked();
             });
     });
-    form.Options1Click();
+    form.showOptions();
     return seen;
 }
 
@@ -80,23 +80,23 @@ private Q_SLOTS:
     void layout()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
-        QCOMPARE(dialog.GroupBox1->title(), QStringLiteral("Exécution de l'application"));
-        QCOMPARE(dialog.CheckBox1->text(), QStringLiteral("Ajouter au démarrage de la session"));
-        QCOMPARE(dialog.GroupBox2->title(), QStringLiteral("Changement automatique des images"));
-        QCOMPARE(dialog.Label1->text(), QStringLiteral("Délai d'affichage  :"));
-        QCOMPARE(dialog.GroupBox3->title(), QStringLiteral("Exécution plein écran"));
-        QCOMPARE(dialog.CheckBox2->text(), QStringLiteral("Délai d'attente :"));
+        QCOMPARE(dialog.sessionGroup->title(), QStringLiteral("Exécution de l'application"));
+        QCOMPARE(dialog.autostartCheck->text(), QStringLiteral("Ajouter au démarrage de la session"));
+        QCOMPARE(dialog.rotationGroup->title(), QStringLiteral("Changement automatique des images"));
+        QCOMPARE(dialog.delayLabel->text(), QStringLiteral("Délai d'affichage  :"));
+        QCOMPARE(dialog.slideShowGroup->title(), QStringLiteral("Exécution plein écran"));
+        QCOMPARE(dialog.inactivityCheck->text(), QStringLiteral("Délai d'attente :"));
         // Each control keeps its place and height; it is as wide as described, or as its text needs in the
         // dialog's font when that is more. The group boxes, as wide as the dialog, then hold the widest with the
         // described room on its right.
-        const QList<QPair<QWidget*, QRect>> bounds{{dialog.CheckBox1, QRect(10, 20, 186, 17)},
-                                                   {dialog.Label1, QRect(10, 22, 88, 13)},
-                                                   {dialog.DateTimePicker1, QRect(150, 19, 71, 21)},
-                                                   {dialog.DateTimePicker2, QRect(150, 19, 70, 21)},
-                                                   {dialog.CheckBox2, QRect(10, 23, 106, 17)}};
+        const QList<QPair<QWidget*, QRect>> bounds{{dialog.autostartCheck, QRect(10, 20, 186, 17)},
+                                                   {dialog.delayLabel, QRect(10, 22, 88, 13)},
+                                                   {dialog.rotationDelayEdit, QRect(150, 19, 71, 21)},
+                                                   {dialog.inactivityDelayEdit, QRect(150, 19, 70, 21)},
+                                                   {dialog.inactivityCheck, QRect(10, 23, 106, 17)}};
         int clientWidth = 230;
         for (const auto& [control, described] : bounds) {
             QCOMPARE(control->pos(), described.topLeft());
@@ -105,33 +105,33 @@ private Q_SLOTS:
             clientWidth = qMax(clientWidth, control->geometry().right() + 1 + 9);
         }
         QCOMPARE(dialog.width(), clientWidth);
-        QCOMPARE(dialog.GroupBox1->geometry(), QRect(0, 0, clientWidth, 46));
-        QCOMPARE(dialog.GroupBox2->geometry(), QRect(0, 46, clientWidth, 50));
-        QCOMPARE(dialog.GroupBox3->geometry(), QRect(0, 96, clientWidth, 50));
-        QCOMPARE(dialog.Button1->text(), QStringLiteral("Ok"));
-        QCOMPARE(dialog.Button1->geometry(), QRect(70, 155, 75, 25));
-        QVERIFY(dialog.Button1->isDefault());
-        QCOMPARE(dialog.Button2->text(), QStringLiteral("Annuler"));
-        QCOMPARE(dialog.Button2->geometry(), QRect(150, 155, 75, 25));
+        QCOMPARE(dialog.sessionGroup->geometry(), QRect(0, 0, clientWidth, 46));
+        QCOMPARE(dialog.rotationGroup->geometry(), QRect(0, 46, clientWidth, 50));
+        QCOMPARE(dialog.slideShowGroup->geometry(), QRect(0, 96, clientWidth, 50));
+        QCOMPARE(dialog.okButton->text(), QStringLiteral("Ok"));
+        QCOMPARE(dialog.okButton->geometry(), QRect(70, 155, 75, 25));
+        QVERIFY(dialog.okButton->isDefault());
+        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Annuler"));
+        QCOMPARE(dialog.cancelButton->geometry(), QRect(150, 155, 75, 25));
         // Tab order: the three groups, then the buttons.
         QList<QWidget*> chain;
-        QWidget* w = dialog.CheckBox1;
+        QWidget* w = dialog.autostartCheck;
         for (int i = 0; i < 6; ++i, w = w->nextInFocusChain()) {
             while (w->focusPolicy() == Qt::NoFocus || w->focusProxy())
                 w = w->nextInFocusChain();
             chain.append(w);
         }
-        QCOMPARE(chain, (QList<QWidget*>{dialog.CheckBox1, dialog.DateTimePicker1, dialog.DateTimePicker2,
-                                         dialog.CheckBox2, dialog.Button1, dialog.Button2}));
+        QCOMPARE(chain, (QList<QWidget*>{dialog.autostartCheck, dialog.rotationDelayEdit, dialog.inactivityDelayEdit,
+                                         dialog.inactivityCheck, dialog.okButton, dialog.cancelButton}));
         // A new picker holds 15 January 2004, 00:01:00; its editor shows hours to seconds within one day.
-        QCOMPARE(dialog.DateTimePicker1->DateTime(), 38001.00069444445);
-        QCOMPARE(dialog.DateTimePicker1->displayFormat(), QStringLiteral("HH:mm:ss"));
-        QCOMPARE(dialog.DateTimePicker1->maximumTime(), QTime(23, 59, 59));
+        QCOMPARE(dialog.rotationDelayEdit->DateTime(), 38001.00069444445);
+        QCOMPARE(dialog.rotationDelayEdit->displayFormat(), QStringLiteral("HH:mm:ss"));
+        QCOMPARE(dialog.rotationDelayEdit->maximumTime(), QTime(23, 59, 59));
     }
 
     void pickerKeepsItsDate()
     {
-        TDateTimePicker picker;
+        TimeOfDayEdit picker;
         picker.SetTime(1.5); // a day and a half: only the half counts
         QCOMPARE(picker.text(), QStringLiteral("12:00:00"));
         QCOMPARE(picker.DateTime(), 38001.5);
@@ -165,13 +165,13 @@ private Q_SLOTS:
         QFETCH(QString, picture1);
         QFETCH(QString, picture2);
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.AttachForms(nullptr, &dialog);
+        form.attachWindows(nullptr, &dialog);
         form.rotation().setPeriodMs(duration);
         form.inactivityWatch().setDelaySeconds(delay);
         form.inactivityWatch().setEnabled(watch);
-        const Seen seen = RunOptions(form, dialog, [&] { dialog.Button2Click(); });
+        const Seen seen = RunOptions(form, dialog, [&] { dialog.cancelClicked(); });
         QVERIFY(seen.active);
         QCOMPARE(seen.picture1, picture1);
         QCOMPARE(seen.picture2, picture2);
@@ -181,18 +181,18 @@ private Q_SLOTS:
     void okWithoutChanges()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.AttachForms(nullptr, &dialog);
+        form.attachWindows(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(61);
         form.inactivityWatch().setEnabled(true);
-        RunOptions(form, dialog, [&] { dialog.Button1Click(); });
-        QCOMPARE(dialog.ModalResult(), 1);
+        RunOptions(form, dialog, [&] { dialog.okClicked(); });
+        QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
         QCOMPARE(form.inactivityWatch().delaySeconds(), 61);
         QVERIFY(form.inactivityWatch().isEnabled());
         // The picker's time of day in milliseconds, unrounded: the date held with it costs a few bits.
-        const double duration = form.ChronoBar1->Duration();
+        const double duration = form.countdownBar->Duration();
         QVERIFY2(qAbs(duration - 60000) < 1e-3, qPrintable(QString::number(duration, 'f', 10)));
         QVERIFY2(duration != 60000, "the delay comes back through the date-time value, not rounded");
     }
@@ -200,38 +200,38 @@ private Q_SLOTS:
     void twentyFiveHoursBecomeOne()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.AttachForms(nullptr, &dialog);
+        form.attachWindows(nullptr, &dialog);
         form.rotation().setPeriodMs(25 * 3600000.0);
         RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
-        QCOMPARE(dialog.ModalResult(), 1);
-        QVERIFY(qAbs(form.ChronoBar1->Duration() - 3600000) < 1e-3);
+        QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
+        QVERIFY(qAbs(form.countdownBar->Duration() - 3600000) < 1e-3);
     }
 
     void okAppliesEdits()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.AttachForms(nullptr, &dialog);
+        form.attachWindows(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(false);
         RunOptions(form, dialog, [&] {
             // Typed over the hours, minutes and seconds of each editor.
-            dialog.DateTimePicker1->setFocus();
-            dialog.DateTimePicker1->setSelectedSection(QDateTimeEdit::HourSection);
-            QTest::keyClicks(dialog.DateTimePicker1, QStringLiteral("000230"));
-            dialog.DateTimePicker2->setFocus();
-            dialog.DateTimePicker2->setSelectedSection(QDateTimeEdit::HourSection);
-            QTest::keyClicks(dialog.DateTimePicker2, QStringLiteral("010000"));
-            QTest::mouseClick(dialog.CheckBox2, Qt::LeftButton);
-            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+            dialog.rotationDelayEdit->setFocus();
+            dialog.rotationDelayEdit->setSelectedSection(QDateTimeEdit::HourSection);
+            QTest::keyClicks(dialog.rotationDelayEdit, QStringLiteral("000230"));
+            dialog.inactivityDelayEdit->setFocus();
+            dialog.inactivityDelayEdit->setSelectedSection(QDateTimeEdit::HourSection);
+            QTest::keyClicks(dialog.inactivityDelayEdit, QStringLiteral("010000"));
+            QTest::mouseClick(dialog.inactivityCheck, Qt::LeftButton);
+            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         });
-        QCOMPARE(dialog.ModalResult(), 1);
-        QVERIFY2(qAbs(form.ChronoBar1->Duration() - 150000) < 1e-3,
-                 qPrintable(QString::number(form.ChronoBar1->Duration(), 'f', 6)));
+        QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
+        QVERIFY2(qAbs(form.countdownBar->Duration() - 150000) < 1e-3,
+                 qPrintable(QString::number(form.countdownBar->Duration(), 'f', 6)));
         QCOMPARE(form.inactivityWatch().delaySeconds(), 3600);
         QVERIFY(form.inactivityWatch().isEnabled());
     }
@@ -251,27 +251,27 @@ private Q_SLOTS:
         FakeInputActivitySource source;
         AppContext context = app.context();
         context.inputActivity = &source;
-        TForm1 form(context);
+        MainWindow form(context);
         OptionsDialog dialog(form.Context().exePath);
-        form.AttachForms(nullptr, &dialog);
+        form.attachWindows(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(true);
         QVERIFY(source.isActive());
         RunOptions(form, dialog, [&] {
-            dialog.DateTimePicker1->setTime(QTime(0, 5, 0));
-            dialog.DateTimePicker2->setTime(QTime(0, 7, 0));
-            dialog.CheckBox2->setChecked(false);
-            dialog.CheckBox1->setChecked(true);
+            dialog.rotationDelayEdit->setTime(QTime(0, 5, 0));
+            dialog.inactivityDelayEdit->setTime(QTime(0, 7, 0));
+            dialog.inactivityCheck->setChecked(false);
+            dialog.autostartCheck->setChecked(true);
             if (how == 0)
-                QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+                QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
             else if (how == 1)
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else
                 dialog.close();
         });
-        QCOMPARE(dialog.ModalResult(), 2);
-        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
+        QCOMPARE(dialog.runResult(), int(OptionsDialog::Cancelled));
+        QCOMPARE(form.countdownBar->Duration(), 60000.0);
         QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
         QVERIFY(form.inactivityWatch().isEnabled());
         QVERIFY(!QFile::exists(entryPath()));
@@ -284,9 +284,9 @@ private Q_SLOTS:
     void laterActivationCancels()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.AttachForms(nullptr, &dialog);
+        form.attachWindows(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setEnabled(false);
         QWidget other;
@@ -295,7 +295,7 @@ private Q_SLOTS:
         bool otherActive = false;
         bool ended = false;
         RunOptions(form, dialog, [&] {
-            dialog.DateTimePicker1->setTime(QTime(0, 5, 0));
+            dialog.rotationDelayEdit->setTime(QTime(0, 5, 0));
             other.show();
             other.activateWindow();
             otherActive = QTest::qWaitFor([&] { return other.isActiveWindow(); });
@@ -307,44 +307,44 @@ private Q_SLOTS:
         QVERIFY(otherActive);
         QVERIFY(stillOpenWhileAway);
         QVERIFY(ended);
-        QCOMPARE(dialog.ModalResult(), 2);
-        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
+        QCOMPARE(dialog.runResult(), int(OptionsDialog::Cancelled));
+        QCOMPARE(form.countdownBar->Duration(), 60000.0);
     }
 
     void startWithTheSession()
     {
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.AttachForms(nullptr, &dialog);
+        form.attachWindows(nullptr, &dialog);
 
         // Checked and "Ok": the entry is written for this executable.
         Seen seen = RunOptions(form, dialog, [&] {
-            dialog.CheckBox1->setChecked(true);
-            dialog.Button1Click();
+            dialog.autostartCheck->setChecked(true);
+            dialog.okClicked();
         });
         QVERIFY(!seen.startWithSession);
         QVERIFY(QFile::exists(entryPath()));
         QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
 
         // The next opening finds it.
-        seen = RunOptions(form, dialog, [&] { dialog.Button2Click(); });
+        seen = RunOptions(form, dialog, [&] { dialog.cancelClicked(); });
         QVERIFY(seen.startWithSession);
 
         // The path in other letter case is not this executable; "Ok" with the box checked rewrites it exactly.
         writeFile(entryPath(), "[Desktop Entry]\nExec=\"" + app.exePath().toUpper().toUtf8() + "\"\n");
         seen = RunOptions(form, dialog, [&] {
-            dialog.CheckBox1->setChecked(true);
-            dialog.Button1Click();
+            dialog.autostartCheck->setChecked(true);
+            dialog.okClicked();
         });
         QVERIFY(!seen.startWithSession);
         QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
 
         // Unchecked and "Ok": the entry goes.
         seen = RunOptions(form, dialog, [&] {
-            dialog.CheckBox1->setChecked(false);
-            dialog.Button1Click();
+            dialog.autostartCheck->setChecked(false);
+            dialog.okClicked();
         });
         QVERIFY(seen.startWithSession);
         QVERIFY(!QFile::exists(entryPath()));
@@ -356,23 +356,23 @@ private Q_SLOTS:
     {
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.AttachForms(nullptr, &dialog);
+        form.attachWindows(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         writeFile(entryPath(), "not a desktop entry\n");
         const Seen seen = RunOptions(form, dialog, [&] {
-            dialog.DateTimePicker1->setTime(QTime(0, 2, 0));
-            dialog.CheckBox1->setChecked(true);
-            dialog.Button1Click();
+            dialog.rotationDelayEdit->setTime(QTime(0, 2, 0));
+            dialog.autostartCheck->setChecked(true);
+            dialog.okClicked();
         });
         QVERIFY(!seen.startWithSession);
         QCOMPARE(app.prompts.errors, QStringList{"Type de données incorrect pour 'Wall'."});
         QCOMPARE(app.prompts.captions, QStringList{"Quorvelle"});
         // The dialog stayed usable: "Ok" replaced the entry and applied the delay.
-        QCOMPARE(dialog.ModalResult(), 1);
+        QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
         QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
-        QVERIFY(qAbs(form.ChronoBar1->Duration() - 120000) < 1e-3);
+        QVERIFY(qAbs(form.countdownBar->Duration() - 120000) < 1e-3);
         ErrorHandler::Install(nullptr);
     }
 
@@ -382,23 +382,23 @@ private Q_SLOTS:
         ErrorHandler::Install(&app.prompts);
         // The autostart folder cannot be made where a plain file stands.
         writeFile(m_config.filePath(QStringLiteral("autostart")), "file");
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.AttachForms(nullptr, &dialog);
+        form.attachWindows(nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         bool openAfterOk = false;
         RunOptions(form, dialog, [&] {
-            dialog.DateTimePicker1->setTime(QTime(0, 2, 0));
-            dialog.CheckBox1->setChecked(true);
-            dialog.Button1Click();
+            dialog.rotationDelayEdit->setTime(QTime(0, 2, 0));
+            dialog.autostartCheck->setChecked(true);
+            dialog.okClicked();
             openAfterOk = dialog.isVisible();
-            dialog.Button2Click();
+            dialog.cancelClicked();
         });
         QFile::remove(m_config.filePath(QStringLiteral("autostart")));
         QVERIFY(openAfterOk);
         QCOMPARE(app.prompts.errors, QStringList{"Erreur à définition des données pour 'Wall'."});
-        QCOMPARE(dialog.ModalResult(), 2);
-        QCOMPARE(form.ChronoBar1->Duration(), 60000.0);
+        QCOMPARE(dialog.runResult(), int(OptionsDialog::Cancelled));
+        QCOMPARE(form.countdownBar->Duration(), 60000.0);
         ErrorHandler::Install(nullptr);
     }
 };

@@ -4,7 +4,7 @@
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "listview/ImageListBox.h"
 #include "listview/ImageListDelegate.h"
 #include "listview/ImageListItem.h"
@@ -687,15 +687,15 @@ private Q_SLOTS:
         }
         const int before = ImageListItem::LiveThumbnails();
         {
-            TForm1 form(app.context());
-            ImageListBox* list = form.ListBox1;
+            MainWindow form(app.context());
+            ImageListBox* list = form.pictureList;
             list->Delegate()->SetScrollPause(0);
             QHash<QString, int> calls;
             list->Delegate()->SetThumbnailMaker([&calls](const QString& file, Bitmap& thumbnail, int size) {
                 ++calls[file];
                 MakeThumbnail(file, thumbnail, size);
             });
-            form.Button1Click();
+            form.addPictures();
             QCOMPARE(list->count(), 8);
             for (int row = 0; row < list->count(); ++row)
                 QVERIFY(list->Entry(row));
@@ -711,8 +711,8 @@ private Q_SLOTS:
             // Dragging entry 0 onto entry 2 moves its thumbnail, the same object, which is not made again.
             const Bitmap* moved = list->Entry(0)->Thumbnail();
             const QString movedPath = list->item(0)->text();
-            form.SetItemIndex(0);
-            form.ListBox1DragDrop(2);
+            form.selectRow(0);
+            form.moveDraggedEntries(2);
             QCOMPARE(list->item(2)->text(), movedPath);
             QCOMPARE(list->Entry(2)->Thumbnail(), moved);
             list->viewport()->repaint();
@@ -731,14 +731,14 @@ private Q_SLOTS:
             // The Delete key frees the current entry's thumbnail; "Supprimer" those of the selected entries.
             QVERIFY(list->Entry(0)->HasThumbnail() && list->Entry(1)->HasThumbnail() && list->Entry(2)->HasThumbnail());
             const int live = ImageListItem::LiveThumbnails();
-            form.SetItemIndex(1);
-            form.ListBox1KeyDown(Qt::Key_Delete);
+            form.selectRow(1);
+            form.listKeyPressed(Qt::Key_Delete);
             QCOMPARE(ImageListItem::LiveThumbnails(), live - 1);
             list->clearSelection();
             list->item(0)->setSelected(true);
             list->item(1)->setSelected(true);
             const Bitmap* third = list->Entry(2)->Thumbnail();
-            form.SpeedButton4Click();
+            form.deleteSelection();
             QCOMPARE(ImageListItem::LiveThumbnails(), live - 3);
             QCOMPARE(list->Entry(0)->Thumbnail(), third);
         }
@@ -754,8 +754,8 @@ private Q_SLOTS:
             ini += QByteArray::number(i) + "=/p/" + QByteArray::number(i) + ".jpg\n";
         app.writeIni(ini);
         const int before = ImageListItem::LiveThumbnails();
-        auto form = std::make_unique<TForm1>(app.context());
-        ImageListBox* list = form->ListBox1;
+        auto form = std::make_unique<MainWindow>(app.context());
+        ImageListBox* list = form->pictureList;
         QCOMPARE(list->count(), 100);
         for (int row = 0; row < 100; row += 10) {
             QVERIFY(list->Entry(row));

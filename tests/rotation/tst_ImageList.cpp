@@ -1,6 +1,6 @@
 #include "AppFixture.h"
-#include "app/Unit1.h"
-#include "controls/Vignette.h"
+#include "app/MainWindow.h"
+#include "controls/PreviewPanel.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpWriter.h"
@@ -16,17 +16,17 @@ class tst_ImageList : public QObject
     Q_OBJECT
 
 private:
-    static QStringList entries(const TForm1& form)
+    static QStringList entries(const MainWindow& form)
     {
         QStringList paths;
-        for (int i = 0; i < form.ListBox1->count(); ++i)
-            paths.append(form.ListBox1->item(i)->text());
+        for (int i = 0; i < form.pictureList->count(); ++i)
+            paths.append(form.pictureList->item(i)->text());
         return paths;
     }
-    static void fill(TForm1& form, const QStringList& paths)
+    static void fill(MainWindow& form, const QStringList& paths)
     {
-        form.ListBox1->clear();
-        form.ListBox1->addItems(paths);
+        form.pictureList->clear();
+        form.pictureList->addItems(paths);
     }
     static QString touch(const AppFixture& app, const QString& name)
     {
@@ -40,27 +40,27 @@ private Q_SLOTS:
     void addFromTheDialog()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         fill(form, {QStringLiteral("/p/a.jpg")});
         app.prompts.filesToChoose = {QStringLiteral("/p/c.jpg"), QStringLiteral("/p/b.bmp"),
                                      QStringLiteral("/p/a.jpg")};
-        form.Button1Click();
+        form.addPictures();
         QCOMPARE(app.prompts.filters,
                  QStringList{QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|"
                                             "*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp")});
         // Order kept, a file already present stands twice, nothing is selected.
         QCOMPARE(entries(form), (QStringList{"/p/a.jpg", "/p/c.jpg", "/p/b.bmp", "/p/a.jpg"}));
-        QVERIFY(form.ListBox1->selectedItems().isEmpty());
+        QVERIFY(form.pictureList->selectedItems().isEmpty());
 
         app.prompts.filesToChoose.clear();
-        form.Button1Click();
-        QCOMPARE(form.ListBox1->count(), 4);
+        form.addPictures();
+        QCOMPARE(form.pictureList->count(), 4);
     }
 
     void drops()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         const QString a = touch(app, QStringLiteral("a.jpg"));
         const QString b = touch(app, QStringLiteral("b b.jpg"));
         const QString longName = touch(app, QString(250, QLatin1Char('n')) + QStringLiteral(".jpg"));
@@ -72,22 +72,22 @@ private Q_SLOTS:
                       QUrl::fromLocalFile(app.path(QStringLiteral("missing.jpg"))),
                       QUrl(QStringLiteral("https://example.org/c.jpg")), QUrl::fromLocalFile(longName),
                       QUrl::fromLocalFile(lineBreak), QUrl::fromLocalFile(a)});
-        form.SetActive(true);
+        form.setRotationActive(true);
         form.AddDroppedFiles(ImageListBox::LocalFiles(&data));
         // The existing files in the drop's order, whatever the length of their names; the rest skipped.
         QCOMPARE(entries(form), (QStringList{b, longName, a}));
-        QVERIFY(form.ListBox1->selectedItems().isEmpty());
+        QVERIFY(form.pictureList->selectedItems().isEmpty());
     }
 
     void removeSelected()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         fill(form, {"A", "B", "C", "D", "E"});
         form.rotation().setCurrentIndex(4);
-        form.ListBox1->item(1)->setSelected(true);
-        form.ListBox1->item(3)->setSelected(true);
-        form.SpeedButton4Click();
+        form.pictureList->item(1)->setSelected(true);
+        form.pictureList->item(3)->setSelected(true);
+        form.deleteSelection();
         QCOMPARE(entries(form), (QStringList{"A", "C", "E"}));
         QCOMPARE(form.rotation().currentIndex(), 4);
     }
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QFETCH(QStringList, remaining);
         QFETCH(QString, previewed);
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(Qt::red);
         QStringList paths;
@@ -119,14 +119,14 @@ private Q_SLOTS:
         }
         fill(form, paths);
         form.PreviewFile(paths[1]);
-        form.ListBox1->setCurrentRow(current);
-        form.ListBox1KeyDown(Qt::Key_Delete);
+        form.pictureList->setCurrentRow(current);
+        form.listKeyPressed(Qt::Key_Delete);
         QStringList expected;
         for (const QString& name : remaining)
             expected.append(app.path(name + QStringLiteral(".bmp")));
         QCOMPARE(entries(form), expected);
         // The entry before the deleted one is previewed; deleting the first one, or nothing, clears the preview.
-        QCOMPARE(form.Vignette1->Filename(),
+        QCOMPARE(form.previewPanel->Filename(),
                  previewed.isEmpty() ? QString() : app.path(previewed + QStringLiteral(".bmp")));
     }
 
@@ -146,34 +146,34 @@ private Q_SLOTS:
         QFETCH(int, onto);
         QFETCH(QStringList, expected);
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         fill(form, {"A", "B", "C", "D", "E"});
-        QListWidgetItem* dragged = form.ListBox1->item(from);
-        form.ListBox1->setCurrentRow(from);
+        QListWidgetItem* dragged = form.pictureList->item(from);
+        form.pictureList->setCurrentRow(from);
         form.rotation().setCurrentIndex(3);
-        form.ListBox1DragDrop(onto);
+        form.moveDraggedEntries(onto);
         QCOMPARE(entries(form), expected);
         // The same entry object travels, so whatever it carries travels with it.
-        QCOMPARE(form.ListBox1->item(expected.indexOf(dragged->text())), dragged);
+        QCOMPARE(form.pictureList->item(expected.indexOf(dragged->text())), dragged);
         QCOMPARE(form.rotation().currentIndex(), 3);
     }
 
     void doubleClick()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         fill(form, {"A", "B", "C"});
         app.clock.set(45000.25);
-        form.ListBox1->setCurrentRow(2);
-        form.ListBox1DblClick();
+        form.pictureList->setCurrentRow(2);
+        form.applySelectedEntry();
         QCOMPARE(form.rotation().currentIndex(), 2);
         QCOMPARE(form.rotation().periodStart(), 45000.25);
 
         // Nothing selected in single selection: nothing happens.
-        form.SetActive(true);
-        form.ListBox1->clearSelection();
+        form.setRotationActive(true);
+        form.pictureList->clearSelection();
         app.clock.set(45001.0);
-        form.ListBox1DblClick();
+        form.applySelectedEntry();
         QCOMPARE(form.rotation().currentIndex(), 2);
         QCOMPARE(form.rotation().periodStart(), 45000.25);
     }
@@ -181,13 +181,13 @@ private Q_SLOTS:
     void selectionModeFollowsRotation()
     {
         AppFixture app;
-        TForm1 form(app.context());
+        MainWindow form(app.context());
         fill(form, {"A", "B"});
-        QCOMPARE(form.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
-        form.SetActive(true);
-        QCOMPARE(form.ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
-        form.SetActive(false);
-        QCOMPARE(form.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(form.pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
+        form.setRotationActive(true);
+        QCOMPARE(form.pictureList->selectionMode(), QAbstractItemView::SingleSelection);
+        form.setRotationActive(false);
+        QCOMPARE(form.pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(entries(form), (QStringList{"A", "B"}));
     }
 };

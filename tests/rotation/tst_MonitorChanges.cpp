@@ -2,12 +2,12 @@
 #include "FakeMonitorLayoutSource.h"
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpReader.h"
 #include "rotation/WallpaperComposer.h"
-#include "viewer/Unit2.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QTest>
 #include <QTimer>
@@ -39,17 +39,17 @@ private:
     {
         AppFixture app;
         FakeMonitorLayoutSource monitors;
-        std::unique_ptr<TForm1> form;
-        std::unique_ptr<TForm2> viewer;
+        std::unique_ptr<MainWindow> form;
+        std::unique_ptr<SlideShowWindow> viewer;
 
         explicit Program(WallpaperInstaller* installer)
         {
             AppContext context = app.context();
             context.wallpaper = installer;
             context.monitors = &monitors;
-            form = std::make_unique<TForm1>(context);
-            viewer = std::make_unique<TForm2>(form.get());
-            form->AttachForms(viewer.get(), nullptr);
+            form = std::make_unique<MainWindow>(context);
+            viewer = std::make_unique<SlideShowWindow>(form.get());
+            form->attachWindows(viewer.get(), nullptr);
         }
         // A picture where every pixel differs from its neighbours.
         QString picture(const QString& name, int width, int height) const
@@ -160,7 +160,7 @@ private Q_SLOTS:
         Program p(&installer);
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
         p.form->ApplyWallpaper(picture);
-        QCOMPARE(p.file(), WallpaperComposer::Compose(picture, TForm1::ScreenSize()));
+        QCOMPARE(p.file(), WallpaperComposer::Compose(picture, MainWindow::ScreenSize()));
         QCOMPARE(installer.canvases.value(0), p.file());
     }
 
@@ -177,7 +177,7 @@ private Q_SLOTS:
         const MonitorLayout docked = twoMonitors();
         p.monitors.set(docked);
 
-        p.changes(3, 150, TForm1::ScreenSettleMs - 100);
+        p.changes(3, 150, MainWindow::ScreenSettleMs - 100);
         QCOMPARE(installer.canvases.size(), 1);
         // The timer waits for the rest of the quiet time.
         QVERIFY(p.form->screenSettleTimer->isActive());
@@ -201,17 +201,17 @@ private Q_SLOTS:
         p.monitors.set(MonitorLayout::singleMonitor(QSize(640, 480)));
         const QString first = p.picture(QStringLiteral("first.jpg"), 400, 250);
         const QString second = p.picture(QStringLiteral("second.jpg"), 250, 400);
-        p.form->ListBox1->addItem(first);
-        p.form->ListBox1->addItem(second);
+        p.form->pictureList->addItem(first);
+        p.form->pictureList->addItem(second);
         p.form->rotation().setCurrentIndex(1);
-        p.form->SetActive(true);
+        p.form->setRotationActive(true);
         p.form->rotation().showNextNow();
         QCOMPARE(p.form->rotation().currentIndex(), 0);
         const TDateTime started = p.form->rotation().periodStart();
         p.app.clock.advanceMs(2000);
         p.monitors.set(twoMonitors());
 
-        p.changes(1, 0, TForm1::ScreenSettleMs);
+        p.changes(1, 0, MainWindow::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 2);
         verifyScreen(installer.canvases.last(), twoMonitors(), first);
         QCOMPARE(p.form->rotation().periodStart(), started);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(p.form->rotation().isActive());
         // The period runs on: the next tick measures from its start, not from the change.
         p.form->rotation().tick();
-        QVERIFY(qAbs(p.form->rotation().elapsedMs() - (2000 + TForm1::ScreenSettleMs)) < 0.5);
+        QVERIFY(qAbs(p.form->rotation().elapsedMs() - (2000 + MainWindow::ScreenSettleMs)) < 0.5);
     }
 
     // Before this run applied a picture, the list's current entry is what an earlier run left; with no entry,
@@ -229,14 +229,14 @@ private Q_SLOTS:
         CanvasInstaller installer;
         Program p(&installer);
         p.monitors.set(twoMonitors());
-        p.changes(1, 0, TForm1::ScreenSettleMs);
+        p.changes(1, 0, MainWindow::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 0);
         QVERIFY(!QFile::exists(p.form->WallpaperFileName()));
 
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
-        p.form->ListBox1->addItem(picture);
+        p.form->pictureList->addItem(picture);
         p.form->rotation().setCurrentIndex(0);
-        p.changes(1, 0, TForm1::ScreenSettleMs);
+        p.changes(1, 0, MainWindow::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 1);
         verifyScreen(installer.canvases.first(), twoMonitors(), picture);
     }
@@ -252,7 +252,7 @@ private Q_SLOTS:
         p.viewer->show();
         QVERIFY(p.viewer->isVisible());
         p.monitors.set(twoMonitors());
-        p.changes(2, 100, TForm1::ScreenSettleMs);
+        p.changes(2, 100, MainWindow::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 2);
         verifyScreen(installer.canvases.last(), twoMonitors(), picture);
         p.viewer->hide();

@@ -1,12 +1,12 @@
 #include "AppFixture.h"
 #include "RecordingWallpaperInstaller.h"
 #include "app/Artwork.h"
-#include "app/Unit1.h"
-#include "controls/ChronoBar.h"
+#include "app/MainWindow.h"
+#include "controls/CountdownBar.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/BmpWriter.h"
-#include "viewer/Unit2.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,17 +25,17 @@ private:
     {
         AppFixture app;
         RecordingWallpaperInstaller installer;
-        std::unique_ptr<TForm1> form;
-        std::unique_ptr<TForm2> viewer;
+        std::unique_ptr<MainWindow> form;
+        std::unique_ptr<SlideShowWindow> viewer;
 
         // A list of small pictures named after the letters; the letters in missing have no file.
         Rotation(const QString& letters, const QString& missing = {}, double durationMs = 60000)
         {
             AppContext context = app.context();
             context.wallpaper = &installer;
-            form = std::make_unique<TForm1>(context);
-            viewer = std::make_unique<TForm2>(form.get());
-            form->AttachForms(viewer.get(), nullptr);
+            form = std::make_unique<MainWindow>(context);
+            viewer = std::make_unique<SlideShowWindow>(form.get());
+            form->attachWindows(viewer.get(), nullptr);
             QImage image(4, 3, QImage::Format_RGB32);
             image.fill(Qt::white);
             for (const QChar letter : letters) {
@@ -45,7 +45,7 @@ private:
                     if (file.open(QIODevice::WriteOnly))
                         file.write(BmpWriter::Encode32(image));
                 }
-                form->ListBox1->addItem(path);
+                form->pictureList->addItem(path);
             }
             form->rotation().setPeriodMs(durationMs);
         }
@@ -61,15 +61,15 @@ private:
     {
         return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    static void verifyState(TForm1& form, bool active)
+    static void verifyState(MainWindow& form, bool active)
     {
         QCOMPARE(form.rotation().isActive(), active);
-        QCOMPARE(form.SpeedButton7->isChecked(), active);
-        QCOMPARE(form.Activer1->isChecked(), active);
-        QCOMPARE(form.TrayImageIndex(), active ? 0 : 1);
+        QCOMPARE(form.rotationButton->isChecked(), active);
+        QCOMPARE(form.rotationAction->isChecked(), active);
+        QCOMPARE(form.trayIconIndex(), active ? 0 : 1);
         QCOMPARE(pixels(QApplication::windowIcon()), pixels(Artwork::StateIcon(active ? 0 : 1)));
-        QCOMPARE(pixels(form.SpeedButton7->icon()), pixels(Artwork::StateIcon(active ? 2 : 3)));
-        QCOMPARE(form.ListBox1->selectionMode(),
+        QCOMPARE(pixels(form.rotationButton->icon()), pixels(Artwork::StateIcon(active ? 2 : 3)));
+        QCOMPARE(form.pictureList->selectionMode(),
                  active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     }
 
@@ -89,43 +89,43 @@ private Q_SLOTS:
         QFETCH(int, current);
         QFETCH(int, next);
         Rotation r(QStringLiteral("ABC"));
-        r.form->SetActive(true);
+        r.form->setRotationActive(true);
         r.form->rotation().setCurrentIndex(current);
         r.tick(60000);
         QCOMPARE(r.form->rotation().currentIndex(), next);
         QCOMPARE(r.applied(), 1);
-        QCOMPARE(r.form->ItemIndex(), next);
+        QCOMPARE(r.form->selectedRow(), next);
     }
 
     void barShowsThePeriodAndTheTimeIntoIt()
     {
         Rotation r(QStringLiteral("ABC"));
-        QCOMPARE(r.form->ChronoBar1->Duration(), 60000.0);
+        QCOMPARE(r.form->countdownBar->Duration(), 60000.0);
         r.form->rotation().setPeriodMs(90000);
-        QCOMPARE(r.form->ChronoBar1->Duration(), 90000.0);
-        r.form->SetActive(true);
+        QCOMPARE(r.form->countdownBar->Duration(), 90000.0);
+        r.form->setRotationActive(true);
         r.tick(30000);
-        QVERIFY(qAbs(r.form->ChronoBar1->Position() - 30000) < 0.01);
-        r.form->SetActive(false);
-        QCOMPARE(r.form->ChronoBar1->Position(), 0.0);
+        QVERIFY(qAbs(r.form->countdownBar->Position() - 30000) < 0.01);
+        r.form->setRotationActive(false);
+        QCOMPARE(r.form->countdownBar->Position(), 0.0);
     }
 
     void fivePlacesAgree()
     {
         Rotation r(QStringLiteral("AB"));
         verifyState(*r.form, false);
-        r.form->SpeedButton7->click();
+        r.form->rotationButton->click();
         verifyState(*r.form, true);
-        r.form->SpeedButton7->click();
+        r.form->rotationButton->click();
         verifyState(*r.form, false);
-        r.form->Activer1->trigger();
+        r.form->rotationAction->trigger();
         verifyState(*r.form, true);
-        r.form->Activer1->trigger();
+        r.form->rotationAction->trigger();
         verifyState(*r.form, false);
 
         AppFixture app;
         app.writeIni("[Wall]\nActif=1\n");
-        TForm1 loaded(app.context());
+        MainWindow loaded(app.context());
         verifyState(loaded, true);
     }
 

@@ -5,14 +5,14 @@
 #include "PictureBombs.h"
 #include "PixelBlock.h"
 #include "RecordingWallpaperInstaller.h"
-#include "app/Unit1.h"
-#include "controls/Diapo.h"
+#include "app/MainWindow.h"
+#include "controls/SlidePanel.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/JpegDecoder.h"
 #include "platform/NearestStretch.h"
 #include "rotation/WallpaperComposer.h"
-#include "viewer/Unit2.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -299,9 +299,9 @@ private Q_SLOTS:
         RecordingWallpaperInstaller installer;
         AppContext context = app.context();
         context.wallpaper = &installer;
-        TForm1 form(context);
-        TForm2 viewer(&form);
-        form.AttachForms(&viewer, nullptr);
+        MainWindow form(context);
+        SlideShowWindow viewer(&form);
+        form.attachWindows(&viewer, nullptr);
         const QString picture = brightJpeg(300, 200);
 
         form.ApplyWallpaper(picture);
@@ -311,13 +311,13 @@ private Q_SLOTS:
         Bitmap written;
         QVERIFY(BmpReader::LoadFromFile(file, written));
         QCOMPARE(written.Format(), PixelFormat::Bits32);
-        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, TForm1::ScreenSize()));
+        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, MainWindow::ScreenSize()));
         // Bottom-up, 32 bits per pixel, 14 + 40 bytes of headers.
         QFile raw(file);
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray header = raw.read(54);
         QCOMPARE(header.left(2), QByteArray("BM"));
-        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), TForm1::ScreenSize().height());
+        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), MainWindow::ScreenSize().height());
         QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 28), quint16(32));
     }
 
@@ -327,19 +327,19 @@ private Q_SLOTS:
         RecordingWallpaperInstaller installer;
         AppContext context = app.context();
         context.wallpaper = &installer;
-        TForm1 form(context);
-        TForm2 viewer(&form);
-        form.AttachForms(&viewer, nullptr);
+        MainWindow form(context);
+        SlideShowWindow viewer(&form);
+        form.attachWindows(&viewer, nullptr);
         viewer.show();
-        QCOMPARE(viewer.ModalResult, 2);
+        QCOMPARE(viewer.phase, SlideShowWindow::Phase::Open);
         const QString picture = brightJpeg(40, 30);
         form.ApplyWallpaper(picture);
         // The viewer shows it; the wallpaper and its file stay as they were.
-        QCOMPARE(viewer.Diapo1->Filename(), picture);
+        QCOMPARE(viewer.slidePanel->Filename(), picture);
         QVERIFY(installer.installed().isEmpty());
         QVERIFY(!QFile::exists(form.WallpaperFileName()));
         // While it closes, the picture becomes the wallpaper.
-        viewer.ModalResult = 1;
+        viewer.phase = SlideShowWindow::Phase::Closing;
         form.ApplyWallpaper(picture);
         QCOMPARE(installer.installed().size(), 1);
         viewer.hide();
@@ -351,14 +351,14 @@ private Q_SLOTS:
         RecordingWallpaperInstaller installer;
         AppContext context = app.context();
         context.wallpaper = &installer;
-        TForm1 form(context);
-        TForm2 viewer(&form);
+        MainWindow form(context);
+        SlideShowWindow viewer(&form);
 
         // The viewer not created yet.
         form.ApplyWallpaper(brightJpeg(30, 20));
         QVERIFY(installer.installed().isEmpty());
 
-        form.AttachForms(&viewer, nullptr);
+        form.attachWindows(&viewer, nullptr);
         form.ApplyWallpaper(brightJpeg(30, 20));
         QCOMPARE(installer.installed().size(), 1);
         const QByteArray before = [&] {
@@ -381,7 +381,7 @@ private Q_SLOTS:
         form.ApplyWallpaper(next);
         QCOMPARE(installer.installed().size(), 2);
         QVERIFY(after.open(QIODevice::ReadOnly));
-        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, TForm1::ScreenSize())));
+        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, MainWindow::ScreenSize())));
     }
 };
 

@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "core/InactivityWatch.h"
-#include "viewer/Unit2.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QTest>
 #include <QTimer>
@@ -20,17 +20,17 @@ private:
     {
         AppFixture app;
         FakeInputActivitySource source;
-        std::unique_ptr<TForm1> form;
-        std::unique_ptr<TForm2> viewer;
+        std::unique_ptr<MainWindow> form;
+        std::unique_ptr<SlideShowWindow> viewer;
 
         explicit Window(const QByteArray& ini = QByteArray())
         {
             app.writeIni(ini);
             AppContext context = app.context();
             context.inputActivity = &source;
-            form = std::make_unique<TForm1>(context);
-            viewer = std::make_unique<TForm2>(form.get());
-            form->AttachForms(viewer.get(), nullptr);
+            form = std::make_unique<MainWindow>(context);
+            viewer = std::make_unique<SlideShowWindow>(form.get());
+            form->attachWindows(viewer.get(), nullptr);
         }
         ~Window()
         {
@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         // The desktop's screen-saver request and the tray open the viewer on a path of their own.
         Window w("[Wall]\nInactivity=1\nInactiviteSec=60\n");
-        w.form->ShowViewer();
+        w.form->showSlideShow();
         QVERIFY(w.viewer->isVisible());
         QVERIFY(w.timer()->isActive());
     }

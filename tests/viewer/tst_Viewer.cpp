@@ -3,17 +3,19 @@
 
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
-#include "app/Unit1.h"
-#include "controls/DiapoPicture.h"
+#include "app/MainWindow.h"
+#include "controls/SlidePicture.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/ScreenSaverInhibitor.h"
-#include "viewer/Unit2.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -43,15 +45,15 @@ public:
     TDateTime Now() const override
     {
         if (viewer) {
-            seenModalResult = viewer->ModalResult;
+            seenPhase = viewer->phase;
             seenVisible = viewer->isVisible();
-            seenTimerActive = viewer->Timer1->isActive();
+            seenTimerActive = viewer->cursorTimer->isActive();
             seenCursorHidden = viewer->CursorHidden();
         }
         return FakeClock::Now();
     }
-    TForm2* viewer = nullptr;
-    mutable int seenModalResult = -1;
+    SlideShowWindow* viewer = nullptr;
+    mutable std::optional<SlideShowWindow::Phase> seenPhase;
     mutable bool seenVisible = false;
     mutable bool seenTimerActive = false;
     mutable bool seenCursorHidden = false;
@@ -63,35 +65,35 @@ struct Viewer
     AppFixture app;
     WatchingClock clock;
     FakeInhibitor inhibitor;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<SlideShowWindow> slideShow;
     QStringList files;
 
     explicit Viewer(int entries = 5)
     {
         AppContext context = app.context();
         context.clock = &clock;
-        form1 = std::make_unique<TForm1>(context);
-        form2 = std::make_unique<TForm2>(form1.get());
-        form2->SetScreenSaverInhibitor(&inhibitor);
-        form1->AttachForms(form2.get(), nullptr);
-        clock.viewer = form2.get();
+        mainWindow = std::make_unique<MainWindow>(context);
+        slideShow = std::make_unique<SlideShowWindow>(mainWindow.get());
+        slideShow->SetScreenSaverInhibitor(&inhibitor);
+        mainWindow->attachWindows(slideShow.get(), nullptr);
+        clock.viewer = slideShow.get();
         for (int i = 0; i < entries; ++i) {
             const QString path = app.path(QStringLiteral("%1.jpg").arg(i));
             JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(40 + 8 * i, 30));
             files.append(path);
         }
-        form1->ListBox1->addItems(files);
+        mainWindow->pictureList->addItems(files);
     }
     ~Viewer()
     {
-        form2->close();
+        slideShow->close();
         clock.viewer = nullptr;
     }
     QList<int> selectedRows() const
     {
         QList<int> rows;
-        for (const QModelIndex& index : form1->ListBox1->selectionModel()->selectedRows())
+        for (const QModelIndex& index : mainWindow->pictureList->selectionModel()->selectedRows())
             rows.append(index.row());
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -99,9 +101,9 @@ struct Viewer
     // Opened as every opener does it: shown.
     void open()
     {
-        form2->show();
+        slideShow->show();
         // The tests tick the timer themselves.
-        form2->Timer1->stop();
+        slideShow->cursorTimer->stop();
     }
 };
 
@@ -128,49 +130,49 @@ private Q_SLOTS:
     void createdHidden()
     {
         Viewer v;
-        TForm2& form = *v.form2;
+        SlideShowWindow& form = *v.slideShow;
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.ModalResult, 0);
+        QCOMPARE(form.phase, SlideShowWindow::Phase::NeverOpened);
         QCOMPARE(form.windowTitle(), QStringLiteral("Visu"));
         QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QVERIFY(!form.Timer1->isActive());
-        QCOMPARE(form.Timer1->interval(), 500);
-        QCOMPARE(form.Diapo1->Marge(), quint8(0));
-        QVERIFY(!form.Diapo1->TextVisible());
-        QVERIFY(!form.Diapo1->Selected());
-        QCOMPARE(form.Diapo1->bevelOuterWidth(), quint8(0));
-        QCOMPARE(form.Diapo1->Color(), clBlack);
-        QVERIFY(form.Diapo1->Filename().isEmpty());
+        QVERIFY(!form.cursorTimer->isActive());
+        QCOMPARE(form.cursorTimer->interval(), 500);
+        QCOMPARE(form.slidePanel->Marge(), quint8(0));
+        QVERIFY(!form.slidePanel->TextVisible());
+        QVERIFY(!form.slidePanel->Selected());
+        QCOMPARE(form.slidePanel->bevelOuterWidth(), quint8(0));
+        QCOMPARE(form.slidePanel->Color(), clBlack);
+        QVERIFY(form.slidePanel->Filename().isEmpty());
     }
 
     void opening()
     {
         Viewer v;
-        TForm2& form = *v.form2;
-        v.form1->SetItemIndex(2);
+        SlideShowWindow& form = *v.slideShow;
+        v.mainWindow->selectRow(2);
         // The off-screen platform cannot raise windows, and says so.
         QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
-        v.form1->ShowViewer();
+        v.mainWindow->showSlideShow();
         QVERIFY(form.isVisible());
         QVERIFY(form.isFullScreen());
         QCOMPARE(form.geometry(), QGuiApplication::primaryScreen()->geometry());
-        QCOMPARE(form.Diapo1->geometry(), form.rect());
-        QCOMPARE(form.ModalResult, 2);
-        QCOMPARE(form.Diapo1->Filename(), v.files[2]);
-        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(form.slidePanel->geometry(), form.rect());
+        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
+        QCOMPARE(form.slidePanel->Filename(), v.files[2]);
+        QVERIFY(form.cursorTimer->isActive());
         QVERIFY(form.CursorHidden());
         QVERIFY(cursorBlank());
         QCOMPARE(v.inhibitor.calls, QStringList{QStringLiteral("Inhibit Quorvelle | Diaporama plein écran")});
         // The picture fills the screen's width or height; the rest of the screen is black.
         const QImage screen = form.grab().toImage();
         QCOMPARE(screen.pixel(0, 0), qRgb(0, 0, 0));
-        QVERIFY(!form.Diapo1->ShownPicture().isNull());
+        QVERIFY(!form.slidePanel->ShownPicture().isNull());
 
         // Shown again while open: brought to the front only, the show handling does not run again.
-        v.form1->SetItemIndex(3);
+        v.mainWindow->selectRow(3);
         QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
-        v.form1->ShowViewer();
-        QCOMPARE(form.Diapo1->Filename(), v.files[2]);
+        v.mainWindow->showSlideShow();
+        QCOMPARE(form.slidePanel->Filename(), v.files[2]);
         QCOMPARE(v.inhibitor.calls.size(), 1);
         QVERIFY(form.CursorHidden());
     }
@@ -178,8 +180,8 @@ private Q_SLOTS:
     void showViewerWithoutAViewer()
     {
         AppFixture app;
-        TForm1 form(app.context());
-        form.ShowViewer();
+        MainWindow form(app.context());
+        form.showSlideShow();
         QVERIFY(!form.isVisible());
     }
 
@@ -212,28 +214,28 @@ private Q_SLOTS:
         QFETCH(int, start);
         QFETCH(int, shown);
         Viewer v;
-        TForm2& form = *v.form2;
+        SlideShowWindow& form = *v.slideShow;
         // Rotation inactive: the list allows several selected entries.
-        v.form1->ListBox1->item(0)->setSelected(true);
-        v.form1->ListBox1->item(4)->setSelected(true);
-        v.form1->SetItemIndex(start);
+        v.mainWindow->pictureList->item(0)->setSelected(true);
+        v.mainWindow->pictureList->item(4)->setSelected(true);
+        v.mainWindow->selectRow(start);
         v.open();
         QTest::keyClick(&form, Qt::Key(key));
         if (shown < 0) {
             QVERIFY(!form.isVisible());
-            QCOMPARE(form.ModalResult, 1);
-            QCOMPARE(form.Diapo1->Filename(), v.files[start]);
+            QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
+            QCOMPARE(form.slidePanel->Filename(), v.files[start]);
             return;
         }
         QVERIFY(form.isVisible());
-        QCOMPARE(form.ModalResult, 2);
-        QCOMPARE(form.Diapo1->Filename(), v.files[shown]);
+        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
+        QCOMPARE(form.slidePanel->Filename(), v.files[shown]);
         // The entry shown is the list's one selected entry.
-        QCOMPARE(v.form1->ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(v.form1->ItemIndex(), shown);
+        QCOMPARE(v.mainWindow->pictureList->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(v.mainWindow->selectedRow(), shown);
         QCOMPARE(v.selectedRows(), QList<int>{shown});
         // The rotation's index moves only when the viewer closes.
-        QCOMPARE(v.form1->rotation().currentIndex(), 0);
+        QCOMPARE(v.mainWindow->rotation().currentIndex(), 0);
     }
 
     void noCurrentEntry_data()
@@ -251,39 +253,39 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, shown);
         Viewer v;
-        TForm2& form = *v.form2;
-        v.form1->SetActive(true); // single selection, nothing selected
-        QCOMPARE(v.form1->ItemIndex(), -1);
-        form.Diapo1->SetFilename(v.files[1]);
+        SlideShowWindow& form = *v.slideShow;
+        v.mainWindow->setRotationActive(true); // single selection, nothing selected
+        QCOMPARE(v.mainWindow->selectedRow(), -1);
+        form.slidePanel->SetFilename(v.files[1]);
         v.open();
         // Nothing to show: the panel keeps what it showed before.
-        QCOMPARE(form.Diapo1->Filename(), v.files[1]);
+        QCOMPARE(form.slidePanel->Filename(), v.files[1]);
         QTest::keyClick(&form, Qt::Key(key));
         QVERIFY(form.isVisible());
-        QCOMPARE(form.Diapo1->Filename(), v.files[shown]);
-        QCOMPARE(v.form1->ItemIndex(), shown);
+        QCOMPARE(form.slidePanel->Filename(), v.files[shown]);
+        QCOMPARE(v.mainWindow->selectedRow(), shown);
     }
 
     void emptyList()
     {
         Viewer v(0);
-        TForm2& form = *v.form2;
-        const TDateTime started = v.form1->rotation().periodStart();
-        v.form1->rotation().setCurrentIndex(2);
+        SlideShowWindow& form = *v.slideShow;
+        const TDateTime started = v.mainWindow->rotation().periodStart();
+        v.mainWindow->rotation().setCurrentIndex(2);
         v.open();
-        QCOMPARE(form.ModalResult, 2);
-        QVERIFY(form.Diapo1->Filename().isEmpty());
+        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
+        QVERIFY(form.slidePanel->Filename().isEmpty());
         for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
             QTest::keyClick(&form, key);
         QVERIFY(form.isVisible());
-        QCOMPARE(form.ModalResult, 2);
+        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
         v.clock.advanceMs(5000);
         QTest::keyClick(&form, Qt::Key_Escape);
         // Closed, and nothing applied.
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.ModalResult, 1);
-        QCOMPARE(v.form1->rotation().currentIndex(), 2);
-        QCOMPARE(v.form1->rotation().periodStart(), started);
+        QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
+        QCOMPARE(v.mainWindow->rotation().currentIndex(), 2);
+        QCOMPARE(v.mainWindow->rotation().periodStart(), started);
     }
 
     void mouse_data()
@@ -310,27 +312,27 @@ private Q_SLOTS:
         QFETCH(QList<QPoint>, reports);
         QFETCH(bool, staysOpen);
         Viewer v;
-        TForm2& form = *v.form2;
+        SlideShowWindow& form = *v.slideShow;
         v.open();
         for (const QPoint& at : reports)
-            form.Diapo1MouseMove(form.Diapo1, at.x(), at.y());
+            form.panelMouseMoved(form.slidePanel, at.x(), at.y());
         QCOMPARE(form.isVisible(), staysOpen);
-        QCOMPARE(form.ModalResult, staysOpen ? 2 : 1);
+        QCOMPARE(form.phase, staysOpen ? SlideShowWindow::Phase::Open : SlideShowWindow::Phase::Closing);
         QVERIFY(!form.CursorHidden());
     }
 
     void crossingOntoThePictureIsAJump()
     {
         Viewer v(0);
-        TForm2& form = *v.form2;
+        SlideShowWindow& form = *v.slideShow;
         // A wide picture leaves black bands above and below it.
         const QString wide = v.app.path(QStringLiteral("wide.jpg"));
         QVERIFY(JpegTestFiles::WriteFile(wide, JpegTestFiles::SyntheticJpeg(400, 100)));
-        v.form1->ListBox1->addItem(wide);
-        v.form1->SetItemIndex(0);
+        v.mainWindow->pictureList->addItem(wide);
+        v.mainWindow->selectRow(0);
         v.open();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QRect inner = form.Diapo1->InnerRect();
+        const QRect inner = form.slidePanel->InnerRect();
         QVERIFY(inner.top() > 20);
         // Slowly down the black band onto the picture: the reported Y falls back by the picture's top.
         const int x = inner.center().x();
@@ -339,18 +341,18 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
         QTest::mouseMove(&form, QPoint(x, inner.top() + 1));
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.ModalResult, 1);
+        QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
     }
 
     void clickCloses()
     {
         Viewer v;
-        TForm2& form = *v.form2;
-        v.form1->SetItemIndex(1);
+        SlideShowWindow& form = *v.slideShow;
+        v.mainWindow->selectRow(1);
         v.open();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // On the picture (the panel's child) and on the black band alike.
-        QTest::mouseClick(&form, Qt::LeftButton, {}, form.Diapo1->InnerRect().center());
+        QTest::mouseClick(&form, Qt::LeftButton, {}, form.slidePanel->InnerRect().center());
         QVERIFY(!form.isVisible());
         v.open();
         QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(2, 2));
@@ -360,33 +362,33 @@ private Q_SLOTS:
     void cursorRestsAndHides()
     {
         Viewer v;
-        TForm2& form = *v.form2;
+        SlideShowWindow& form = *v.slideShow;
         v.open();
         QVERIFY(cursorBlank());
         // Hidden from the start: the ticks go on without hiding it a second time.
         for (int i = 0; i < 8; ++i)
-            form.Timer1Timer();
+            form.cursorTick();
         QVERIFY(cursorBlank());
 
-        form.Diapo1MouseMove(form.Diapo1, 10, 10);
+        form.panelMouseMoved(form.slidePanel, 10, 10);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         for (int i = 0; i < 5; ++i)
-            form.Timer1Timer();
+            form.cursorTick();
         QVERIFY(!form.CursorHidden());
-        form.Timer1Timer();
+        form.cursorTick();
         QVERIFY(form.CursorHidden());
         QVERIFY(cursorBlank());
 
         // A move shows it and starts the count again.
-        form.Diapo1MouseMove(form.Diapo1, 12, 10);
+        form.panelMouseMoved(form.slidePanel, 12, 10);
         QVERIFY(!form.CursorHidden());
         for (int i = 0; i < 3; ++i)
-            form.Timer1Timer();
-        form.Diapo1MouseMove(form.Diapo1, 14, 10);
+            form.cursorTick();
+        form.panelMouseMoved(form.slidePanel, 14, 10);
         for (int i = 0; i < 5; ++i)
-            form.Timer1Timer();
+            form.cursorTick();
         QVERIFY(!form.CursorHidden());
-        form.Timer1Timer();
+        form.cursorTick();
         QVERIFY(form.CursorHidden());
 
         // Closing shows it; one override was held, so none is left (checked after every test).
@@ -397,11 +399,11 @@ private Q_SLOTS:
     void timerTicksWhileOpen()
     {
         Viewer v;
-        TForm2& form = *v.form2;
+        SlideShowWindow& form = *v.slideShow;
         form.show();
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(form.cursorTimer->isActive());
         form.close();
-        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!form.cursorTimer->isActive());
     }
 
     void closeApplies_data()
@@ -416,32 +418,32 @@ private Q_SLOTS:
         QFETCH(bool, active);
         QFETCH(bool, byClick);
         Viewer v;
-        TForm2& form = *v.form2;
-        v.form1->SetActive(active);
-        v.form1->SetItemIndex(1);
+        SlideShowWindow& form = *v.slideShow;
+        v.mainWindow->setRotationActive(active);
+        v.mainWindow->selectRow(1);
         v.open();
         QTest::keyClick(&form, Qt::Key_Down);
         QTest::keyClick(&form, Qt::Key_PageDown);
-        QCOMPARE(form.Diapo1->Filename(), v.files[3]);
+        QCOMPARE(form.slidePanel->Filename(), v.files[3]);
         v.clock.advanceMs(12000);
-        v.clock.seenModalResult = -1;
+        v.clock.seenPhase.reset();
         if (byClick)
-            form.Diapo1Click();
+            form.panelClicked();
         else
             QTest::keyClick(&form, Qt::Key_Escape);
 
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.ModalResult, 1);
+        QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
         // The shown entry was applied: the rotation's current entry, and a new period from now.
-        QCOMPARE(v.form1->rotation().currentIndex(), 3);
-        QCOMPARE(v.form1->rotation().periodStart(), v.clock.FakeClock::Now());
+        QCOMPARE(v.mainWindow->rotation().currentIndex(), 3);
+        QCOMPARE(v.mainWindow->rotation().periodStart(), v.clock.FakeClock::Now());
         // While it was applied the viewer was still visible, already closing, timer off and cursor back.
-        QCOMPARE(v.clock.seenModalResult, 1);
+        QVERIFY(v.clock.seenPhase == SlideShowWindow::Phase::Closing);
         QVERIFY(v.clock.seenVisible);
         QVERIFY(!v.clock.seenTimerActive);
         QVERIFY(!v.clock.seenCursorHidden);
         // Several entries may be selected again unless the rotation runs.
-        QCOMPARE(v.form1->ListBox1->selectionMode(),
+        QCOMPARE(v.mainWindow->pictureList->selectionMode(),
                  active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
         QCOMPARE(v.inhibitor.calls, (QStringList{QStringLiteral("Inhibit Quorvelle | Diaporama plein écran"),
                                                  QStringLiteral("UnInhibit")}));
@@ -450,25 +452,25 @@ private Q_SLOTS:
     void reopening()
     {
         Viewer v;
-        TForm2& form = *v.form2;
-        v.form1->SetItemIndex(0);
+        SlideShowWindow& form = *v.slideShow;
+        v.mainWindow->selectRow(0);
         v.open();
         QTest::keyClick(&form, Qt::Key_End);
         QTest::keyClick(&form, Qt::Key_Escape);
-        QCOMPARE(form.ModalResult, 1);
+        QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
         // Opened again: the show handling runs again, from the list's current entry, with no position recorded.
-        form.Diapo1->SetFilename(QString());
+        form.slidePanel->SetFilename(QString());
         v.open();
-        QCOMPARE(form.ModalResult, 2);
-        QCOMPARE(form.Diapo1->Filename(), v.files[4]);
+        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
+        QCOMPARE(form.slidePanel->Filename(), v.files[4]);
         QVERIFY(form.CursorHidden());
         QCOMPARE(v.inhibitor.calls.size(), 3);
-        form.Diapo1MouseMove(form.Diapo1, 500, 500);
-        form.Diapo1MouseMove(form.Diapo1, 100, 500);
+        form.panelMouseMoved(form.slidePanel, 500, 500);
+        form.panelMouseMoved(form.slidePanel, 100, 500);
         QVERIFY(!form.isVisible());
-        form.Diapo1MouseMove(form.Diapo1, 100, 500);
+        form.panelMouseMoved(form.slidePanel, 100, 500);
         v.open();
-        form.Diapo1MouseMove(form.Diapo1, 90, 500);
+        form.panelMouseMoved(form.slidePanel, 90, 500);
         QVERIFY(form.isVisible());
     }
 };

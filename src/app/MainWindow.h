@@ -22,22 +22,22 @@ class QToolButton;
 class QSplitter;
 class QStatusBar;
 class QTimer;
-class TAPropos;
+class AboutBox;
 class ImageListBox;
-class TChronoBar;
-class TVignette;
-class TForm2;
+class CountdownBar;
+class PreviewPanel;
+class SlideShowWindow;
 class OptionsDialog;
 
 // The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It owns
 // the program's state; its methods are defined in the folder of their role (settings, rotation, viewer...).
-class TForm1 : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TForm1(const AppContext& context, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(const AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The running copy's key: the executable's base name followed by "!". It also names the window class.
     static QString InstanceClassName(const QString& exePath);
@@ -47,13 +47,13 @@ public:
     QString MainSectionName() const;
 
     // The viewer and the options dialog are created after the main window.
-    void AttachForms(TForm2* viewer, OptionsDialog* options);
-    TForm2* Form2() const { return m_form2; }
+    void attachWindows(SlideShowWindow* viewer, OptionsDialog* options);
+    SlideShowWindow* slideShowWindow() const { return m_slideShow; }
     OptionsDialog* optionsDialog() const { return m_optionsDialog; }
     const AppContext& Context() const { return m_context; }
 
     // A later start asked for the main window.
-    void WMRestoreApp();
+    void bringToFront();
     // Carries out what a start asked for on its command line (--show, --next, --start, --stop, --slideshow).
     void PerformRequest(InstanceRequest request);
     void LoadSettings();
@@ -64,36 +64,34 @@ public:
 
     // The rotation: its state, period and countdown, and the entry it shows next.
     RotationScheduler& rotation() const { return *m_rotation; }
-    void SetActive(bool value);
-    void SetRotationGlyph(int index);
-    void SpeedButton7Click();
-    void Activer1Click();
+    void setRotationActive(bool value);
+    void setRotationGlyph(int index);
+    void toggleRotation();
+    void trayRotationToggled();
 
     // Tray icon and window commands.
-    void SetTrayIcon(int index);
+    void setStateIcon(int index);
     // Puts the icon in the notification area; made once, when the window is or when a tray comes later.
     void ShowTrayIcon();
     // The icon in the notification area; none until it is made.
     TrayIcon* trayIcon() const { return m_trayIcon; }
-    void Afficher1Click();
-    void Close1Click();
-    void SpeedButton1Click();
-    void Pleincran1Click();
-    void SpeedButton6Click();
-    void Options1Click();
-    // The index of ImageList1's picture the tray and the application show (0 active, 1 inactive).
-    int TrayImageIndex() const { return m_trayImage; }
-    // The picture list. ItemIndex is the selected entry in single selection (-1 when none) and the entry with
+    void showMainWindow();
+    void closeFromTray();
+    void showAbout();
+    void showOptions();
+    // The state icon the tray and the application show (0 active, 1 inactive).
+    int trayIconIndex() const { return m_trayImage; }
+    // The picture list. selectedRow is the selected entry in single selection (-1 when none) and the entry with
     // the focus in extended selection.
-    int ItemIndex() const;
-    void SetItemIndex(int row);
+    int selectedRow() const;
+    void selectRow(int row);
     static const QString PictureFilter;
-    void Button1Click();
-    void SpeedButton4Click();
-    void ListBox1KeyDown(int key);
-    void ListBox1DragDrop(int targetRow);
-    void ListBox1Click();
-    void ListBox1DblClick();
+    void addPictures();
+    void deleteSelection();
+    void listKeyPressed(int key);
+    void moveDraggedEntries(int targetRow);
+    void previewSelectedEntry();
+    void applySelectedEntry();
     // Files dropped from a file manager: the existing ones join the list, in order.
     void AddDroppedFiles(const QStringList& paths);
     // Turns a picture into the wallpaper, or into the viewer's picture while the viewer is open.
@@ -113,9 +111,9 @@ public:
     static constexpr int ScreenSettleMs = 400;
     QTimer* screenSettleTimer = nullptr;
     // Opens the full-screen viewer (brings it to the front when it is open already).
-    void ShowViewer();
+    void showSlideShow();
     // Opens the viewer and makes it the active window, as the tray icon's double click does.
-    void ShowViewerActive();
+    void showSlideShowActive();
 
     // List drawing: frees every entry's thumbnail, first to last (the entries stay).
     void FreeThumbnails();
@@ -126,30 +124,30 @@ public:
     // Shared state, read and written by the roles of the window.
     WindowPlacement SavedPlacement;
 
-    QWidget* ToolBar1 = nullptr;
-    TChronoBar* ChronoBar1 = nullptr;
-    QWidget* Panel1 = nullptr;
-    ImageListBox* ListBox1 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    TVignette* Vignette1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
+    QWidget* toolBar = nullptr;
+    CountdownBar* countdownBar = nullptr;
+    QWidget* listPane = nullptr;
+    ImageListBox* pictureList = nullptr;
+    QSplitter* splitter = nullptr;
+    PreviewPanel* previewPanel = nullptr;
+    QStatusBar* fileStatusBar = nullptr;
     QList<QLabel*> StatusPanels;
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QToolButton* SpeedButton4 = nullptr;
-    QToolButton* SpeedButton6 = nullptr;
-    QToolButton* SpeedButton7 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Apropos2 = nullptr;
-    QAction* Afficher1 = nullptr;
-    QAction* Options1 = nullptr;
-    QAction* Pleincran1 = nullptr;
-    QAction* Activer1 = nullptr;
-    QAction* Close1 = nullptr;
+    QToolButton* slideShowButton = nullptr;
+    QToolButton* optionsButton = nullptr;
+    QToolButton* addPicturesButton = nullptr;
+    QToolButton* deleteSelectionButton = nullptr;
+    QToolButton* aboutButton = nullptr;
+    QToolButton* rotationButton = nullptr;
+    QMenu* trayMenu = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* showWindowAction = nullptr;
+    QAction* optionsAction = nullptr;
+    QAction* slideShowAction = nullptr;
+    QAction* rotationAction = nullptr;
+    QAction* quitAction = nullptr;
 
     // Dialogs: the options dialog and the About dialog with the component that fills it.
-    TAPropos* APropos1 = nullptr;
+    AboutBox* aboutBox = nullptr;
 
     // The list pane's width as the user left it.
     int PanelWidth() const;
@@ -158,8 +156,8 @@ public:
     void PreviewFile(const QString& path);
 
     // Status bar (listview/StatusBar.cpp): the preview's file described in the panels, panel 0 drawn here.
-    void Vignette1Change();
-    void StatusBar1DrawPanel(QPainter& canvas, int panel, const QRect& rect);
+    void describePreviewedFile();
+    void drawStatusPanel(QPainter& canvas, int panel, const QRect& rect);
     void CreateStatusPanels();
     void LayoutStatusPanels();
 
@@ -174,9 +172,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormDestroy();
-    void FormClose(QCloseEvent* event);
+    void startUp();
+    void shutDown();
+    void handleClose(QCloseEvent* event);
     void CreateControls();
     void LimitTrackSize();
     void RememberPlacement();
@@ -188,7 +186,7 @@ private:
     void ShowRotationState(bool active);
 
     AppContext m_context;
-    TForm2* m_form2 = nullptr;
+    SlideShowWindow* m_slideShow = nullptr;
     OptionsDialog* m_optionsDialog = nullptr;
     int m_panelWidth = 185;
     int m_trayImage = 1;

@@ -1,6 +1,6 @@
-#include "Unit2.h"
+#include "SlideShowWindow.h"
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
 #include "platform/ScreenSaverInhibitor.h"
@@ -21,9 +21,10 @@ constexpr int IdleTicksBeforeHiding = 5;
 constexpr int JumpLimit = 5;
 } // namespace
 
-TForm2::TForm2(TForm1* form1, QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_form1(form1)
+SlideShowWindow::SlideShowWindow(MainWindow* mainWindow, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_mainWindow(mainWindow)
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("slideShowWindow"));
     setWindowTitle(QStringLiteral("Visu"));
     setGeometry(440, 139, 383, 403);
     setFocusPolicy(Qt::StrongFocus);
@@ -32,43 +33,43 @@ TForm2::TForm2(TForm1* form1, QWidget* parent) : QWidget(parent, Qt::Window | Qt
     setPalette(black);
     setAutoFillBackground(true);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(IdleTickMs);
-    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    cursorTimer = new QTimer(this);
+    cursorTimer->setInterval(IdleTickMs);
+    connect(cursorTimer, &QTimer::timeout, this, &SlideShowWindow::cursorTick);
 
-    Diapo1 = new TDiapo(this);
-    Diapo1->setObjectName(QStringLiteral("Diapo1"));
-    Diapo1->SetMarge(0);
-    Diapo1->SetSelected(false);
-    Diapo1->SetTextVisible(false);
-    Diapo1->SetbevelOuterWidth(0);
-    QFont font = Diapo1->Font();
+    slidePanel = new SlidePanel(this);
+    slidePanel->setObjectName(QStringLiteral("slidePanel"));
+    slidePanel->SetMarge(0);
+    slidePanel->SetSelected(false);
+    slidePanel->SetTextVisible(false);
+    slidePanel->SetbevelOuterWidth(0);
+    QFont font = slidePanel->Font();
     font.setPixelSize(11);
-    Diapo1->SetFont(font);
-    Diapo1->SetFontColor(clWindowText);
-    Diapo1->SetColor(clBlack);
-    connect(Diapo1, &TDiapo::mouseMoved, this, &TForm2::Diapo1MouseMove);
-    connect(Diapo1, &TDiapo::clicked, this, &TForm2::Diapo1Click);
+    slidePanel->SetFont(font);
+    slidePanel->SetFontColor(clWindowText);
+    slidePanel->SetColor(clBlack);
+    connect(slidePanel, &SlidePanel::mouseMoved, this, &SlideShowWindow::panelMouseMoved);
+    connect(slidePanel, &SlidePanel::clicked, this, &SlideShowWindow::panelClicked);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Diapo1);
+    layout->addWidget(slidePanel);
 
     m_desktopInhibitor = CreateScreenSaverInhibitor();
     m_inhibitor = m_desktopInhibitor.get();
 }
 
-TForm2::~TForm2()
+SlideShowWindow::~SlideShowWindow()
 {
     ShowCursor();
     m_inhibitor->UnInhibit();
 }
 
-void TForm2::SetScreenSaverInhibitor(ScreenSaverInhibitor* inhibitor)
+void SlideShowWindow::SetScreenSaverInhibitor(ScreenSaverInhibitor* inhibitor)
 {
     m_inhibitor = inhibitor ? inhibitor : m_desktopInhibitor.get();
 }
 
-void TForm2::setVisible(bool visible)
+void SlideShowWindow::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         // A geometry change drops the full-screen state, so the state is set after it.
@@ -79,7 +80,7 @@ void TForm2::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-void TForm2::FollowPrimaryScreen()
+void SlideShowWindow::FollowPrimaryScreen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!isVisible() || !screen || geometry() == screen->geometry())
@@ -89,32 +90,32 @@ void TForm2::FollowPrimaryScreen()
     setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
-void TForm2::showEvent(QShowEvent* event)
+void SlideShowWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // A spontaneous show comes from the window system (a restore); only a show from hidden opens the viewer.
     if (!event->spontaneous())
-        FormShow();
+        handleShow();
 }
 
-void TForm2::closeEvent(QCloseEvent* event)
+void SlideShowWindow::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    handleClose();
     event->accept();
 }
 
-void TForm2::keyPressEvent(QKeyEvent* event)
+void SlideShowWindow::keyPressEvent(QKeyEvent* event)
 {
-    FormKeyDown(event->key());
+    handleKey(event->key());
 }
 
-bool TForm2::focusNextPrevChild(bool next)
+bool SlideShowWindow::focusNextPrevChild(bool next)
 {
     Q_UNUSED(next)
     return false;
 }
 
-void TForm2::HideCursor()
+void SlideShowWindow::HideCursor()
 {
     if (m_cursorHidden)
         return;
@@ -122,7 +123,7 @@ void TForm2::HideCursor()
     m_cursorHidden = true;
 }
 
-void TForm2::ShowCursor()
+void SlideShowWindow::ShowCursor()
 {
     if (!m_cursorHidden)
         return;
@@ -130,25 +131,25 @@ void TForm2::ShowCursor()
     m_cursorHidden = false;
 }
 
-void TForm2::FormShow()
+void SlideShowWindow::handleShow()
 {
-    ModalResult = 2;
-    FIdleTicks = 0;
-    FLastX = 0;
-    FLastY = 0;
-    if (m_form1) {
-        const int current = m_form1->ItemIndex();
-        if (m_form1->ListBox1->count() > 0 && current >= 0)
-            Diapo1->SetFilename(m_form1->ListBox1->item(current)->text());
+    phase = Phase::Open;
+    m_idleTicks = 0;
+    m_lastX = 0;
+    m_lastY = 0;
+    if (m_mainWindow) {
+        const int current = m_mainWindow->selectedRow();
+        if (m_mainWindow->pictureList->count() > 0 && current >= 0)
+            slidePanel->SetFilename(m_mainWindow->pictureList->item(current)->text());
     }
-    Timer1->start();
+    cursorTimer->start();
     HideCursor();
     m_inhibitor->Inhibit(QStringLiteral("Quorvelle"), QStringLiteral("Diaporama plein écran"));
 }
 
-void TForm2::FormKeyDown(int key)
+void SlideShowWindow::handleKey(int key)
 {
-    const int i = m_form1 ? m_form1->ItemIndex() : -1;
+    const int i = m_mainWindow ? m_mainWindow->selectedRow() : -1;
     switch (key) {
     case Qt::Key_PageUp:
     case Qt::Key_Up:
@@ -159,7 +160,7 @@ void TForm2::FormKeyDown(int key)
         ShowItem(i + 1);
         break;
     case Qt::Key_End:
-        ShowItem(m_form1 ? m_form1->ListBox1->count() - 1 : -1);
+        ShowItem(m_mainWindow ? m_mainWindow->pictureList->count() - 1 : -1);
         break;
     case Qt::Key_Home:
         ShowItem(0);
@@ -170,11 +171,11 @@ void TForm2::FormKeyDown(int key)
     }
 }
 
-void TForm2::ShowItem(int index)
+void SlideShowWindow::ShowItem(int index)
 {
-    if (!m_form1)
+    if (!m_mainWindow)
         return;
-    ImageListBox* list = m_form1->ListBox1;
+    ImageListBox* list = m_mainWindow->pictureList;
     const int count = list->count();
     if (count == 0)
         return;
@@ -184,53 +185,54 @@ void TForm2::ShowItem(int index)
         index = count - 1;
     // Single selection, so that the entry shown is the list's one selected entry.
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_form1->SetItemIndex(index);
-    Diapo1->SetFilename(list->item(index)->text());
+    m_mainWindow->selectRow(index);
+    slidePanel->SetFilename(list->item(index)->text());
 }
 
-void TForm2::Timer1Timer()
+void SlideShowWindow::cursorTick()
 {
-    ++FIdleTicks;
-    if (FIdleTicks > IdleTicksBeforeHiding && !m_cursorHidden) {
+    ++m_idleTicks;
+    if (m_idleTicks > IdleTicksBeforeHiding && !m_cursorHidden) {
         HideCursor();
-        FIdleTicks = 0;
+        m_idleTicks = 0;
     }
 }
 
-void TForm2::Diapo1MouseMove(QObject* Sender, int X, int Y)
+void SlideShowWindow::panelMouseMoved(QObject* Sender, int X, int Y)
 {
     Q_UNUSED(Sender)
-    FIdleTicks = 0;
+    m_idleTicks = 0;
     ShowCursor();
-    if (FLastX + FLastY == 0) {
-        FLastX = X;
-        FLastY = Y;
+    if (m_lastX + m_lastY == 0) {
+        m_lastX = X;
+        m_lastY = Y;
         return;
     }
     // Signed differences: only a quick move to the left or upwards closes.
-    if (FLastX - X > JumpLimit || FLastY - Y > JumpLimit) {
+    if (m_lastX - X > JumpLimit || m_lastY - Y > JumpLimit) {
         close();
         return;
     }
-    FLastX = X;
-    FLastY = Y;
+    m_lastX = X;
+    m_lastY = Y;
 }
 
-void TForm2::Diapo1Click()
+void SlideShowWindow::panelClicked()
 {
     close();
 }
 
-void TForm2::FormClose()
+void SlideShowWindow::handleClose()
 {
-    Timer1->stop();
+    cursorTimer->stop();
     ShowCursor();
     // Closing from here on: the composer installs the picture applied below instead of showing it again.
-    ModalResult = 1;
-    if (m_form1) {
-        m_form1->ListBox1DblClick();
-        m_form1->ListBox1->setSelectionMode(m_form1->rotation().isActive() ? QAbstractItemView::SingleSelection
-                                                                           : QAbstractItemView::ExtendedSelection);
+    phase = Phase::Closing;
+    if (m_mainWindow) {
+        m_mainWindow->applySelectedEntry();
+        m_mainWindow->pictureList->setSelectionMode(m_mainWindow->rotation().isActive()
+                                                        ? QAbstractItemView::SingleSelection
+                                                        : QAbstractItemView::ExtendedSelection);
     }
     m_inhibitor->UnInhibit();
 }

@@ -1,7 +1,7 @@
-#include "APropos.h"
+#include "AboutBox.h"
 
-#include "AboutDlg.h"
-#include "controls/URLLink.h"
+#include "AboutDialog.h"
+#include "controls/LinkLabel.h"
 #include "platform/DateTime.h"
 #include "platform/FileAccess.h"
 #include "platform/FormatDateTime.h"
@@ -38,27 +38,28 @@ TDateTime FileDate(const QString& path)
 
 } // namespace
 
-TAPropos::TAPropos(QObject* owner) : QObject(owner), m_about(std::make_unique<TAbout>())
+AboutBox::AboutBox(QObject* owner) : QObject(owner), m_about(std::make_unique<AboutDialog>())
 {
-    setObjectName(QStringLiteral("APropos1"));
+    setObjectName(QStringLiteral("aboutBox"));
 }
 
-TAPropos::~TAPropos() = default;
+AboutBox::~AboutBox() = default;
 
-void TAPropos::SetFilename(const QString& filename)
+void AboutBox::SetFilename(const QString& filename)
 {
     m_filename = filename;
     if (m_about)
         m_about->SetFilename(filename);
 }
 
-void TAPropos::OpenDlg()
+void AboutBox::OpenDlg()
 {
-    TAbout* about = m_about.get();
-    for (QLabel* label : {about->Label1, about->Label2, about->Label3, about->Label4, about->Label5, about->Label6,
-                          static_cast<QLabel*>(about->URLLink1), about->Label8, about->Label9})
+    AboutDialog* about = m_about.get();
+    for (QLabel* label :
+         {about->companyLabel, about->productLabel, about->descriptionLabel, about->versionLabel, about->copyrightLabel,
+          about->commentsLabel, static_cast<QLabel*>(about->webLink), about->originalNameLabel, about->trademarksLabel})
         label->clear();
-    about->URLLink1->adjustSize();
+    about->webLink->adjustSize();
 
     const auto* owner = qobject_cast<const QWidget*>(parent());
     if (!owner || !owner->isWindow() || !Paths::FileExists(m_filename))
@@ -66,26 +67,27 @@ void TAPropos::OpenDlg()
 
     const QImage icon = VersionInfo::FileIcon(m_filename);
     if (icon.isNull())
-        about->Image1->clear();
+        about->iconLabel->clear();
     else
-        about->Image1->setPixmap(
+        about->iconLabel->setPixmap(
             QPixmap::fromImage(icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 
     if (!FillVersionStrings())
         return;
 
-    about->Label7->setText(MinimizeName(about->Filename(), about->Label7->fontMetrics(), about->Label7->width() - 10));
+    about->pathLabel->setText(
+        MinimizeName(about->Filename(), about->pathLabel->fontMetrics(), about->pathLabel->width() - 10));
     const QString path = about->Filename();
-    about->Label10->setText(FormatDateTime(QStringLiteral("c"), FileDate(path)) + QStringLiteral(" (") +
-                            TAbout::SizeText(FileSize(path)) + QLatin1Char(')'));
+    about->dateSizeLabel->setText(FormatDateTime(QStringLiteral("c"), FileDate(path)) + QStringLiteral(" (") +
+                                  AboutDialog::SizeText(FileSize(path)) + QLatin1Char(')'));
 
     if (!about->isVisible())
         about->exec();
 }
 
-bool TAPropos::FillVersionStrings()
+bool AboutBox::FillVersionStrings()
 {
-    TAbout* about = m_about.get();
+    AboutDialog* about = m_about.get();
     const QByteArray data = VersionInfo::FileVersionData(m_filename);
     // No version data: the version lines stay empty and the dialog still opens.
     if (data.isEmpty())
@@ -114,35 +116,36 @@ bool TAPropos::FillVersionStrings()
         const QString text = VersionInfo::ValueText(*value);
         switch (index) {
         case 0:
-            about->Label1->setText(text);
+            about->companyLabel->setText(text);
             break;
         case 1:
-            about->Label2->setText(text);
+            about->productLabel->setText(text);
             break;
         case 2:
-            about->Label3->setText(text);
+            about->descriptionLabel->setText(text);
             break;
         case 3:
-            about->Label4->setText(QStringLiteral("Version ") + text);
+            about->versionLabel->setText(QStringLiteral("Version ") + text);
             break;
         case 4:
-            about->Label4->setText(about->Label4->text() + QStringLiteral(" (Build ") + text + QLatin1Char(')'));
+            about->versionLabel->setText(about->versionLabel->text() + QStringLiteral(" (Build ") + text +
+                                         QLatin1Char(')'));
             break;
         case 5:
-            about->Label5->setText(text);
+            about->copyrightLabel->setText(text);
             break;
         case 6:
-            about->Label6->setText(text);
+            about->commentsLabel->setText(text);
             break;
         case 7:
-            about->URLLink1->setText(text);
-            about->URLLink1->adjustSize();
+            about->webLink->setText(text);
+            about->webLink->adjustSize();
             break;
         case 8:
-            about->Label8->setText(text);
+            about->originalNameLabel->setText(text);
             break;
         case 9:
-            about->Label9->setText(text);
+            about->trademarksLabel->setText(text);
             break;
         }
     }

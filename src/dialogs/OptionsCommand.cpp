@@ -1,7 +1,7 @@
 // The "Options" command: the rotation delay, the inactivity watch and its delay, edited in the options dialog.
-#include "app/Unit1.h"
-#include "controls/ChronoBar.h"
-#include "controls/DateTimePicker.h"
+#include "app/MainWindow.h"
+#include "controls/CountdownBar.h"
+#include "controls/TimeOfDayEdit.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
 #include "dialogs/OptionsDialog.h"
@@ -16,21 +16,21 @@ constexpr long double DaysPerMs = 1.0L / 86400000.0L;
 constexpr long double DaysPerSecond = 1.0L / 86400.0L;
 } // namespace
 
-void TForm1::Options1Click()
+void MainWindow::showOptions()
 {
     OptionsDialog* form = m_optionsDialog;
     if (!form)
         return;
-    form->DateTimePicker1->SetTime(TDateTime(m_rotation->periodMs() * DaysPerMs));
-    form->DateTimePicker2->SetTime(TDateTime(m_inactivityWatch->delaySeconds() * DaysPerSecond));
-    form->CheckBox2->setChecked(m_inactivityWatch->isEnabled());
-    if (form->ShowModal() != 1)
+    form->rotationDelayEdit->SetTime(TDateTime(m_rotation->periodMs() * DaysPerMs));
+    form->inactivityDelayEdit->SetTime(TDateTime(m_inactivityWatch->delaySeconds() * DaysPerSecond));
+    form->inactivityCheck->setChecked(m_inactivityWatch->isEnabled());
+    if (form->runModal() != OptionsDialog::Ok)
         return;
     // The rotation delay comes back unrounded: the time of day in milliseconds, in extended precision.
-    const long double t = form->DateTimePicker1->DateTime();
+    const long double t = form->rotationDelayEdit->DateTime();
     m_rotation->setPeriodMs(double((t - truncl(t)) * 24 * 60 * 60 * 1000));
     // The inactivity delay is rounded to the nearest second, ties to even.
-    const long double u = form->DateTimePicker2->DateTime();
+    const long double u = form->inactivityDelayEdit->DateTime();
     m_inactivityWatch->setDelaySeconds(int(std::nearbyint((u - truncl(u)) * 24 * 60 * 60)));
-    m_inactivityWatch->setEnabled(form->CheckBox2->isChecked());
+    m_inactivityWatch->setEnabled(form->inactivityCheck->isChecked());
 }

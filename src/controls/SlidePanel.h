@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class QLabel;
-class DiapoPicture;
+class SlidePicture;
 
 // A panel that shows one picture file fitted to its picture area (proportions kept, centred) above an optional
 // caption line with the file's path shortened to the line's width. The file is read again at every assignment
@@ -19,13 +19,13 @@ class DiapoPicture;
 // inner picture's pixels (only the rows the stretch needs are read from a bitmap), never held at full size. The pixels
 // are those of a full decode stretched by NearestStretch. What is kept between paints is only that already-stretched
 // image, whose buffer the next picture of the same shown size is drawn into.
-class TDiapo : public QWidget
+class SlidePanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TDiapo(QWidget* parent = nullptr);
-    ~TDiapo() override;
+    explicit SlidePanel(QWidget* parent = nullptr);
+    ~SlidePanel() override;
 
     // Full path of the shown file; empty when nothing is shown (emptied when loading fails).
     QString Filename() const { return m_filename; }
@@ -62,7 +62,7 @@ public:
     // The fitted frame, centred; the inner picture lies one pixel inside it on every side.
     QRect FrameRect() const { return m_frame; }
     QRect InnerRect() const { return m_inner; }
-    DiapoPicture* InnerPicture() const { return m_picture; }
+    SlidePicture* InnerPicture() const { return m_picture; }
     QLabel* CaptionLine() const { return m_caption; }
     // The picture as shown, already stretched to the inner picture's size; null when nothing is shown.
     QImage ShownPicture() const;
@@ -102,7 +102,7 @@ private:
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     QLabel* m_caption = nullptr;
-    DiapoPicture* m_picture = nullptr;
+    SlidePicture* m_picture = nullptr;
     QRect m_frame;
     QRect m_inner;
     QRect m_pictureArea;

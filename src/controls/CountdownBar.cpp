@@ -1,4 +1,4 @@
-#include "ChronoBar.h"
+#include "CountdownBar.h"
 
 #include "platform/FormatDateTime.h"
 #include "platform/Frame3D.h"
@@ -28,7 +28,7 @@ int ClipColumn(long double x, int width)
 
 } // namespace
 
-TChronoBar::TChronoBar(QWidget* parent) : QWidget(parent)
+CountdownBar::CountdownBar(QWidget* parent) : QWidget(parent)
 {
     // Every pixel is painted from the off-screen image, so nothing needs erasing beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -37,67 +37,67 @@ TChronoBar::TChronoBar(QWidget* parent) : QWidget(parent)
     update();
 }
 
-void TChronoBar::SetPosition(double value)
+void CountdownBar::SetPosition(double value)
 {
     m_position = value;
     update();
 }
 
-void TChronoBar::SetDuration(double value)
+void CountdownBar::SetDuration(double value)
 {
     m_duration = value;
     update();
 }
 
-void TChronoBar::SetDecCount(bool value)
+void CountdownBar::SetDecCount(bool value)
 {
     m_decCount = value;
     update();
 }
 
-void TChronoBar::SetColor(TColor value)
+void CountdownBar::SetColor(TColor value)
 {
     m_color = value;
     update();
 }
 
-void TChronoBar::SetAlarmDelai(double value)
+void CountdownBar::SetAlarmDelai(double value)
 {
     m_alarmDelai = value;
     update();
 }
 
-void TChronoBar::SetProgressColor(TColor value)
+void CountdownBar::SetProgressColor(TColor value)
 {
     m_progressColor = value;
     update();
 }
 
-void TChronoBar::SetDateTimeFormat(const QString& value)
+void CountdownBar::SetDateTimeFormat(const QString& value)
 {
     m_dateTimeFormat = value;
     update();
 }
 
-void TChronoBar::SetShowMillisec(bool value)
+void CountdownBar::SetShowMillisec(bool value)
 {
     m_showMillisec = value;
     update();
 }
 
-void TChronoBar::SetNegative(bool value)
+void CountdownBar::SetNegative(bool value)
 {
     m_negative = value;
     update();
 }
 
-double TChronoBar::ShownTime() const
+double CountdownBar::ShownTime() const
 {
     const double v = m_decCount ? m_duration - m_position : m_position;
     return v >= 0 ? v : 0.0;
 }
 
-QString TChronoBar::ShownText() const
+QString CountdownBar::ShownText() const
 {
     const double v = ShownTime();
     // Whole milliseconds, as a date-time of that many milliseconds after the zero date. The formatter takes
@@ -120,7 +120,7 @@ QString TChronoBar::ShownText() const
     return text;
 }
 
-QPair<int, int> TChronoBar::BandColumns(double shownTime) const
+QPair<int, int> CountdownBar::BandColumns(double shownTime) const
 {
     const int w = width();
     const long double columns = w;
@@ -139,7 +139,7 @@ QPair<int, int> TChronoBar::BandColumns(double shownTime) const
     return {ClipColumn(columns - e, w), w};
 }
 
-const QImage& TChronoBar::Render()
+const QImage& CountdownBar::Render()
 {
     const QSize size(width(), height());
     if (m_bitmap.size() != size)
@@ -184,13 +184,13 @@ const QImage& TChronoBar::Render()
     return m_bitmap;
 }
 
-QSize TChronoBar::sizeHint() const
+QSize CountdownBar::sizeHint() const
 {
     // The control keeps the size its owner gives it.
     return size();
 }
 
-void TChronoBar::paintEvent(QPaintEvent*)
+void CountdownBar::paintEvent(QPaintEvent*)
 {
     const QImage& image = Render();
     if (image.isNull())

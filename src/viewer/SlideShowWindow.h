@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/Diapo.h"
+#include "controls/SlidePanel.h"
 
 #include <QWidget>
 
@@ -8,28 +8,35 @@
 
 class QTimer;
 class ScreenSaverInhibitor;
-class TForm1;
+class MainWindow;
 
 // The full-screen viewer "Visu": the picture list's current entry over the whole primary screen, centred on
 // black. The keys step through the list, the cursor hides while the mouse rests, and any other key, a click or
 // a quick move of the mouse to the left or upwards closes it; closing makes the shown entry the wallpaper.
 // Created hidden at start-up; every opener simply shows it.
-class TForm2 : public QWidget
+class SlideShowWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TForm2(TForm1* form1, QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit SlideShowWindow(MainWindow* mainWindow, QWidget* parent = nullptr);
+    ~SlideShowWindow() override;
 
-    // 0 never opened, 2 open, 1 closing or closed. While the viewer is visible and this is not 1, the
-    // wallpaper composer shows rotation pictures in Diapo1 instead of installing them.
-    int ModalResult = 0;
+    // Where the viewer is in its life. While it is visible and not closing, rotation pictures are shown in
+    // slidePanel instead of being installed.
+    enum class Phase
+    {
+        NeverOpened,
+        Closing,
+        Open
+    };
+    Q_ENUM(Phase)
+    Phase phase = Phase::NeverOpened;
 
     // Ticks every 500 ms while the viewer is open.
-    QTimer* Timer1 = nullptr;
+    QTimer* cursorTimer = nullptr;
     // The slide panel filling the window.
-    TDiapo* Diapo1 = nullptr;
+    SlidePanel* slidePanel = nullptr;
 
     // Replaces the desktop's screen-saver inhibitor (not owned); null goes back to the desktop's own.
     void SetScreenSaverInhibitor(ScreenSaverInhibitor* inhibitor);
@@ -37,14 +44,14 @@ public:
     bool CursorHidden() const { return m_cursorHidden; }
 
     // A key pressed while the viewer is active: the navigation keys step, any other key closes.
-    void FormKeyDown(int key);
+    void handleKey(int key);
     // Shows and selects entry index of the list, wrapping past either end; nothing with an empty list.
     void ShowItem(int index);
-    // One tick of Timer1: the cursor hides again after six ticks without a move.
-    void Timer1Timer();
-    // A pointer move as Diapo1 reports it (coordinates of the panel or of its picture, untranslated).
-    void Diapo1MouseMove(QObject* Sender, int X, int Y);
-    void Diapo1Click();
+    // One tick of cursorTimer: the cursor hides again after six ticks without a move.
+    void cursorTick();
+    // A pointer move as slidePanel reports it (coordinates of the panel or of its picture, untranslated).
+    void panelMouseMoved(QObject* Sender, int X, int Y);
+    void panelClicked();
 
     // Showing covers the primary screen first, whether or not a window manager honours the full-screen state.
     void setVisible(bool visible) override;
@@ -60,18 +67,18 @@ protected:
 
 private:
     // The viewer goes from hidden to shown.
-    void FormShow();
+    void handleShow();
     // The viewer is being closed, whatever started it; it is hidden afterwards.
-    void FormClose();
+    void handleClose();
     void HideCursor();
     void ShowCursor();
 
-    TForm1* m_form1;
-    // Timer1 ticks since the viewer opened, since the last move or since the cursor was last hidden.
-    int FIdleTicks = 0;
+    MainWindow* m_mainWindow;
+    // cursorTimer ticks since the viewer opened, since the last move or since the cursor was last hidden.
+    int m_idleTicks = 0;
     // The last recorded pointer position; X + Y = 0 means none is recorded yet.
-    int FLastX = 0;
-    int FLastY = 0;
+    int m_lastX = 0;
+    int m_lastY = 0;
     bool m_cursorHidden = false;
     std::unique_ptr<ScreenSaverInhibitor> m_desktopInhibitor;
     ScreenSaverInhibitor* m_inhibitor = nullptr;

@@ -1,11 +1,11 @@
 // Opening the full-screen viewer from the main window.
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
-#include "Unit2.h"
+#include "SlideShowWindow.h"
 
-void TForm1::ShowViewer()
+void MainWindow::showSlideShow()
 {
-    TForm2* viewer = Form2();
+    SlideShowWindow* viewer = slideShowWindow();
     if (!viewer)
         return;
     // Showing an open viewer only brings it to the front; its show handling runs from hidden only.

@@ -1,4 +1,4 @@
-#include "DiapoPicture.h"
+#include "SlidePicture.h"
 
 #include "platform/NearestStretch.h"
 
@@ -7,13 +7,13 @@
 
 #include <utility>
 
-DiapoPicture::DiapoPicture(QWidget* parent) : QWidget(parent)
+SlidePicture::SlidePicture(QWidget* parent) : QWidget(parent)
 {
     // Moves are reported without a button held, like every other pointer move over the panel.
     setMouseTracking(true);
 }
 
-void DiapoPicture::SetPicture(QImage picture)
+void SlidePicture::SetPicture(QImage picture)
 {
     m_picture = std::move(picture);
     // A picture covers the whole widget, so the panel need not paint its background beneath it first.
@@ -21,14 +21,14 @@ void DiapoPicture::SetPicture(QImage picture)
     update();
 }
 
-QImage DiapoPicture::TakePicture()
+QImage SlidePicture::TakePicture()
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
     return std::exchange(m_picture, QImage());
 }
 
-void DiapoPicture::paintEvent(QPaintEvent*)
+void SlidePicture::paintEvent(QPaintEvent*)
 {
     if (m_picture.isNull() || width() <= 0 || height() <= 0)
         return;
@@ -43,19 +43,19 @@ void DiapoPicture::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, stretched);
 }
 
-void DiapoPicture::mouseMoveEvent(QMouseEvent* event)
+void SlidePicture::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     Q_EMIT mouseMoved(at.x(), at.y());
 }
 
-void DiapoPicture::mousePressEvent(QMouseEvent* event)
+void SlidePicture::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         m_leftPressed = true;
 }
 
-void DiapoPicture::mouseReleaseEvent(QMouseEvent* event)
+void SlidePicture::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !m_leftPressed)
         return;

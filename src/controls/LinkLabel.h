@@ -8,14 +8,14 @@
 
 // A label that behaves as a hyperlink: while the pointer is over it, it shows FocusFont; a click opens Link with
 // the desktop's handler for it. A click handler set later with SetOnClick replaces the link handler.
-class TURLLink : public QLabel
+class LinkLabel : public QLabel
 {
     Q_OBJECT
 
 public:
     using Opener = std::function<void(const QUrl&)>;
 
-    explicit TURLLink(QWidget* owner = nullptr);
+    explicit LinkLabel(QWidget* owner = nullptr);
 
     QFont FocusFont() const { return m_focusFont; }
     // Copies the font's attributes; the label never shares a font with its caller.

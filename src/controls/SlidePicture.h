@@ -5,12 +5,12 @@
 
 // The slide panel's picture: draws its image stretched to its own bounds, whole pixels repeated or dropped
 // (never smoothed), and reports the pointer's moves and the left clicks with its own coordinates.
-class DiapoPicture : public QWidget
+class SlidePicture : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit DiapoPicture(QWidget* parent = nullptr);
+    explicit SlidePicture(QWidget* parent = nullptr);
 
     const QImage& Picture() const { return m_picture; }
     // Takes the picture to show; a null image shows nothing (the parent's background stays visible).

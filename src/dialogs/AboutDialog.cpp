@@ -1,9 +1,9 @@
-#include "AboutDlg.h"
+#include "AboutDialog.h"
 
 #include "listview/FileManager.h"
 
 #include "app/VersionResource.h"
-#include "controls/URLLink.h"
+#include "controls/LinkLabel.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -51,7 +51,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& bounds, const 
 
 } // namespace
 
-TAbout::TAbout(QWidget* parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("A Propos"));
@@ -62,14 +62,14 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent)
         MakeFont({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")}, 11));
     setWindowIcon(QPixmap::fromImage(VersionResource::Icon()));
 
-    Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(QPixmap::fromImage(Banner()));
-    Image2->setGeometry(0, 0, BannerWidth, BannerHeight);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(16, 16, 32, 32);
-    Image1->setAttribute(Qt::WA_TranslucentBackground);
+    bannerLabel = new QLabel(this);
+    bannerLabel->setObjectName(QStringLiteral("bannerLabel"));
+    bannerLabel->setPixmap(QPixmap::fromImage(Banner()));
+    bannerLabel->setGeometry(0, 0, BannerWidth, BannerHeight);
+    iconLabel = new QLabel(this);
+    iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    iconLabel->setGeometry(16, 16, 32, 32);
+    iconLabel->setAttribute(Qt::WA_TranslucentBackground);
 
     const QFont company = MakeFont({QStringLiteral("Trebuchet MS"), QStringLiteral("DejaVu Sans")}, 19, true);
     const QFont product = MakeFont({QStringLiteral("Haettenschweiler"), QStringLiteral("Impact"),
@@ -77,44 +77,44 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent)
                                    48, true);
     const QFont arial13 = ArialFont(13);
     const QFont arial12 = ArialFont(12);
-    Label1 = MakeLabel(this, "Label1", QRect(80, 1, 326, 24), &company);
-    Label2 = MakeLabel(this, "Label2", QRect(80, 17, 326, 59), &product);
-    Label3 = MakeLabel(this, "Label3", QRect(80, 88, 326, 16), &arial13);
-    Label4 = MakeLabel(this, "Label4", QRect(80, 104, 326, 16), &arial13);
-    Label5 = MakeLabel(this, "Label5", QRect(80, 120, 326, 15), &arial12);
-    Label6 = MakeLabel(this, "Label6", QRect(80, 136, 326, 15), &arial12);
-    Label8 = MakeLabel(this, "Label8", QRect(80, 152, 326, 15), &arial12);
-    Label9 = MakeLabel(this, "Label9", QRect(80, 168, 326, 15), &arial12);
-    Label7 = MakeLabel(this, "Label7", QRect(80, 190, 326, 15), nullptr);
-    Label10 = MakeLabel(this, "Label10", QRect(80, 205, 326, 15), nullptr);
+    companyLabel = MakeLabel(this, "companyLabel", QRect(80, 1, 326, 24), &company);
+    productLabel = MakeLabel(this, "productLabel", QRect(80, 17, 326, 59), &product);
+    descriptionLabel = MakeLabel(this, "descriptionLabel", QRect(80, 88, 326, 16), &arial13);
+    versionLabel = MakeLabel(this, "versionLabel", QRect(80, 104, 326, 16), &arial13);
+    copyrightLabel = MakeLabel(this, "copyrightLabel", QRect(80, 120, 326, 15), &arial12);
+    commentsLabel = MakeLabel(this, "commentsLabel", QRect(80, 136, 326, 15), &arial12);
+    originalNameLabel = MakeLabel(this, "originalNameLabel", QRect(80, 152, 326, 15), &arial12);
+    trademarksLabel = MakeLabel(this, "trademarksLabel", QRect(80, 168, 326, 15), &arial12);
+    pathLabel = MakeLabel(this, "pathLabel", QRect(80, 190, 326, 15), nullptr);
+    dateSizeLabel = MakeLabel(this, "dateSizeLabel", QRect(80, 205, 326, 15), nullptr);
 
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(80, 227, 326, 3);
+    separatorLine = new QFrame(this);
+    separatorLine->setObjectName(QStringLiteral("separatorLine"));
+    separatorLine->setFrameShape(QFrame::HLine);
+    separatorLine->setFrameShadow(QFrame::Sunken);
+    separatorLine->setGeometry(80, 227, 326, 3);
 
-    URLLink1 = new TURLLink(this);
-    URLLink1->setObjectName(QStringLiteral("URLLink1"));
-    URLLink1->setGeometry(80, 230, 68, 15);
+    webLink = new LinkLabel(this);
+    webLink->setObjectName(QStringLiteral("webLink"));
+    webLink->setGeometry(80, 230, 68, 15);
     QFont link = arial12;
-    QPalette palette = URLLink1->palette();
+    QPalette palette = webLink->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    URLLink1->setPalette(palette);
-    URLLink1->setFont(link);
+    webLink->setPalette(palette);
+    webLink->setFont(link);
     link.setUnderline(true);
-    URLLink1->SetFocusFont(link);
-    URLLink1->setCursor(Qt::PointingHandCursor);
-    URLLink1->setAttribute(Qt::WA_TranslucentBackground);
-    URLLink1->SetOnClick([this] { URLLink1Click(); });
+    webLink->SetFocusFont(link);
+    webLink->setCursor(Qt::PointingHandCursor);
+    webLink->setAttribute(Qt::WA_TranslucentBackground);
+    webLink->SetOnClick([this] { openWebLink(); });
 
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(330, 250, 75, 25);
-    Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &TAbout::Button1Click);
+    okButton = new QPushButton(QStringLiteral("Ok"), this);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setGeometry(330, 250, 75, 25);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &AboutDialog::okClicked);
 
-    Image1->raise();
+    iconLabel->raise();
     m_opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
     // Centred on the screen.
@@ -122,24 +122,24 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent)
         move(screen->geometry().center() - QPoint(ClientWidth / 2, ClientHeight / 2));
 }
 
-void TAbout::Button1Click()
+void AboutDialog::okClicked()
 {
     close();
 }
 
-void TAbout::URLLink1Click()
+void AboutDialog::openWebLink()
 {
     // The desktop's answer is not examined.
     if (m_opener)
-        m_opener(QUrl(QStringLiteral("http://") + URLLink1->text() + QLatin1Char('/')));
+        m_opener(QUrl(QStringLiteral("http://") + webLink->text() + QLatin1Char('/')));
 }
 
-void TAbout::SetOpener(std::function<void(const QUrl&)> opener)
+void AboutDialog::SetOpener(std::function<void(const QUrl&)> opener)
 {
     m_opener = std::move(opener);
 }
 
-QString TAbout::SizeText(qint32 size)
+QString AboutDialog::SizeText(qint32 size)
 {
     // The status bar's size text, but with the lowest range's unit set apart by four blanks.
     QString text = FormatFileSize(size);
@@ -148,7 +148,7 @@ QString TAbout::SizeText(qint32 size)
     return text;
 }
 
-QImage TAbout::Banner()
+QImage AboutDialog::Banner()
 {
     QImage banner(BannerWidth, BannerHeight, QImage::Format_RGB888);
     banner.fill(Qt::white);

@@ -5,18 +5,18 @@
 
 #include <memory>
 
-class TAbout;
+class AboutDialog;
 
 // Describes a file in the About dialog: its icon, version strings, path, date and size. It owns the dialog,
 // which exists, hidden, for as long as it does.
-class TAPropos : public QObject
+class AboutBox : public QObject
 {
     Q_OBJECT
 
 public:
     // The dialog opens only when the owner is a window.
-    explicit TAPropos(QObject* owner);
-    ~TAPropos() override;
+    explicit AboutBox(QObject* owner);
+    ~AboutBox() override;
 
     QString Filename() const { return m_filename; }
     void SetFilename(const QString& filename);
@@ -25,12 +25,12 @@ public:
     // refreshed).
     void OpenDlg();
 
-    TAbout* Form() const { return m_about.get(); }
+    AboutDialog* Form() const { return m_about.get(); }
 
 private:
     // Fills the version labels; false when the version data cannot be read although the file has some.
     bool FillVersionStrings();
 
     QString m_filename;
-    std::unique_ptr<TAbout> m_about;
+    std::unique_ptr<AboutDialog> m_about;
 };

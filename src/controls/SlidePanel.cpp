@@ -1,7 +1,7 @@
-#include "Diapo.h"
+#include "SlidePanel.h"
 
-#include "DiapoPicture.h"
 #include "ImageEffects.h"
+#include "SlidePicture.h"
 #include "platform/BmpReader.h"
 #include "platform/FileAccess.h"
 #include "platform/FitToArea.h"
@@ -57,7 +57,7 @@ QImage Stretched(const QImage& whole, const QSize& size, QImage& buffer)
 
 } // namespace
 
-TDiapo::TDiapo(QWidget* parent) : QWidget(parent)
+SlidePanel::SlidePanel(QWidget* parent) : QWidget(parent)
 {
     m_ready = false;
     // The panel paints every pixel of its own (the background colour), so nothing needs erasing beneath it.
@@ -71,9 +71,9 @@ TDiapo::TDiapo(QWidget* parent) : QWidget(parent)
     m_imageWidth = 0;
     m_imageHeight = 0;
 
-    m_picture = new DiapoPicture(this);
-    connect(m_picture, &DiapoPicture::mouseMoved, this, [this](int x, int y) { Q_EMIT mouseMoved(m_picture, x, y); });
-    connect(m_picture, &DiapoPicture::clicked, this, [this] { Q_EMIT clicked(m_picture); });
+    m_picture = new SlidePicture(this);
+    connect(m_picture, &SlidePicture::mouseMoved, this, [this](int x, int y) { Q_EMIT mouseMoved(m_picture, x, y); });
+    connect(m_picture, &SlidePicture::clicked, this, [this] { Q_EMIT clicked(m_picture); });
 
     m_caption = new QLabel(this);
     m_caption->setGeometry(0, 0, CaptionDefaultWidth, CaptionHeight);
@@ -92,20 +92,20 @@ TDiapo::TDiapo(QWidget* parent) : QWidget(parent)
     m_picture->setGeometry(m_inner);
 }
 
-TDiapo::~TDiapo() = default;
+SlidePanel::~SlidePanel() = default;
 
-QFont TDiapo::Font() const
+QFont SlidePanel::Font() const
 {
     return m_caption->font();
 }
 
-void TDiapo::SetFont(const QFont& value)
+void SlidePanel::SetFont(const QFont& value)
 {
     m_caption->setFont(value);
     repaint();
 }
 
-void TDiapo::SetFontColor(TColor value)
+void SlidePanel::SetFontColor(TColor value)
 {
     m_fontColor = value;
     QPalette palette = m_caption->palette();
@@ -114,32 +114,32 @@ void TDiapo::SetFontColor(TColor value)
     m_caption->update();
 }
 
-void TDiapo::SetColor(TColor value)
+void SlidePanel::SetColor(TColor value)
 {
     m_color = value;
     update();
 }
 
-void TDiapo::SetMarge(quint8 value)
+void SlidePanel::SetMarge(quint8 value)
 {
     m_marge = value;
     UpdateLayout();
 }
 
-void TDiapo::SetTextVisible(bool value)
+void SlidePanel::SetTextVisible(bool value)
 {
     m_textVisible = value;
     UpdateLayout();
 }
 
-void TDiapo::SetbevelOuterWidth(quint8 value)
+void SlidePanel::SetbevelOuterWidth(quint8 value)
 {
     m_bevelOuterWidth = value;
     m_bevelWidth = value;
     UpdateLayout();
 }
 
-void TDiapo::SetSelected(bool value)
+void SlidePanel::SetSelected(bool value)
 {
     m_selected = value;
     m_color = value ? clHighlight : clBtnFace;
@@ -147,12 +147,12 @@ void TDiapo::SetSelected(bool value)
     repaint();
 }
 
-QImage TDiapo::ShownPicture() const
+QImage SlidePanel::ShownPicture() const
 {
     return m_picture->Picture();
 }
 
-void TDiapo::UpdateLayout()
+void SlidePanel::UpdateLayout()
 {
     if (!m_ready)
         return;
@@ -166,7 +166,7 @@ void TDiapo::UpdateLayout()
     SetFilename(m_filename);
 }
 
-QRect TDiapo::FrameFor(const QSize& natural) const
+QRect SlidePanel::FrameFor(const QSize& natural) const
 {
     const QSize fitted = FitToArea(natural.width(), natural.height(), m_pictureArea.width(), m_pictureArea.height());
     // Integer division cuts toward zero, as the placement asks.
@@ -175,12 +175,12 @@ QRect TDiapo::FrameFor(const QSize& natural) const
     return QRect(left, top, fitted.width(), fitted.height());
 }
 
-QRect TDiapo::InnerOf(const QRect& frame)
+QRect SlidePanel::InnerOf(const QRect& frame)
 {
     return QRect(frame.left() + 1, frame.top() + 1, frame.width() - 2, frame.height() - 2);
 }
 
-bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown, QImage& reusable) const
+bool SlidePanel::LoadPicture(const QString& path, QSize* natural, QImage* shown, QImage& reusable) const
 {
     if (IsIcon(path)) {
         QFile file;
@@ -245,7 +245,7 @@ bool TDiapo::LoadPicture(const QString& path, QSize* natural, QImage* shown, QIm
     return true;
 }
 
-void TDiapo::SetFilename(const QString& value)
+void SlidePanel::SetFilename(const QString& value)
 {
     m_filename = value;
     // The inner picture is cleared; its buffer may take the new picture.
@@ -273,31 +273,31 @@ void TDiapo::SetFilename(const QString& value)
     Q_EMIT Change(this);
 }
 
-void TDiapo::paintEvent(QPaintEvent*)
+void SlidePanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ToQColor(m_color));
 }
 
-void TDiapo::resizeEvent(QResizeEvent* event)
+void SlidePanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     UpdateLayout();
 }
 
-void TDiapo::mouseMoveEvent(QMouseEvent* event)
+void SlidePanel::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     Q_EMIT mouseMoved(this, at.x(), at.y());
 }
 
-void TDiapo::mousePressEvent(QMouseEvent* event)
+void SlidePanel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         m_leftPressed = true;
 }
 
-void TDiapo::mouseReleaseEvent(QMouseEvent* event)
+void SlidePanel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !m_leftPressed)
         return;

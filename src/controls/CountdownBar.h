@@ -10,7 +10,7 @@
 // Shows a time span in milliseconds as text with a progress band across it: either the elapsed time with a
 // band growing from the left, or (DecCount) the remaining time after "- " with a band shrinking towards the
 // right edge. Every paint is composed in an off-screen image and copied to the screen in one piece.
-class TChronoBar : public QWidget
+class CountdownBar : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(double Position READ Position WRITE SetPosition)
@@ -24,7 +24,7 @@ class TChronoBar : public QWidget
     Q_PROPERTY(bool Negative READ Negative WRITE SetNegative)
 
 public:
-    explicit TChronoBar(QWidget* parent = nullptr);
+    explicit CountdownBar(QWidget* parent = nullptr);
 
     double Position() const { return m_position; }
     double Duration() const { return m_duration; }

@@ -1,12 +1,12 @@
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
 
 #include "ErrorHandler.h"
 #include "TrayIcon.h"
-#include "controls/ChronoBar.h"
-#include "controls/Vignette.h"
-#include "dialogs/APropos.h"
+#include "controls/CountdownBar.h"
+#include "controls/PreviewPanel.h"
+#include "dialogs/AboutBox.h"
 #include "dialogs/OptionsDialog.h"
 #include "listview/ImageListBox.h"
 #include "platform/Paths.h"
@@ -33,109 +33,109 @@ constexpr int MinTrackWidth = 230;
 constexpr int MinTrackHeight = 120;
 } // namespace
 
-TForm1::TForm1(const AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+MainWindow::MainWindow(const AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
 {
     setWindowTitle(QStringLiteral("Quorvelle"));
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     CreateControls();
     LimitTrackSize();
     resize(391, 243);
-    FormCreate();
+    startUp();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
-    FormDestroy();
+    shutDown();
 }
 
-QString TForm1::InstanceClassName(const QString& exePath)
+QString MainWindow::InstanceClassName(const QString& exePath)
 {
     return Paths::BaseName(exePath) + QLatin1Char('!');
 }
 
-QString TForm1::ProgramFileName(const QString& extension) const
+QString MainWindow::ProgramFileName(const QString& extension) const
 {
     if (m_context.filesFolder.isEmpty())
         return Paths::ChangeFileExt(m_context.exePath, extension);
     return m_context.filesFolder + QLatin1Char('/') + Paths::BaseName(m_context.exePath) + extension;
 }
 
-QString TForm1::SettingsFileName() const
+QString MainWindow::SettingsFileName() const
 {
     return ProgramFileName(QStringLiteral(".ini"));
 }
 
-QString TForm1::MainSectionName() const
+QString MainWindow::MainSectionName() const
 {
     return Paths::BaseName(m_context.exePath);
 }
 
-void TForm1::AttachForms(TForm2* viewer, OptionsDialog* options)
+void MainWindow::attachWindows(SlideShowWindow* viewer, OptionsDialog* options)
 {
-    m_form2 = viewer;
+    m_slideShow = viewer;
     m_optionsDialog = options;
     // The inactivity countdown starts again from its full length once the dialog is gone.
     if (options)
         connect(options, &OptionsDialog::closed, m_inactivityWatch, &InactivityWatch::restartCountdown);
 }
 
-void TForm1::CreateControls()
+void MainWindow::CreateControls()
 {
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    ToolBar1 = new QWidget(central);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(29);
-    ChronoBar1 = new TChronoBar(ToolBar1);
-    ChronoBar1->setObjectName(QStringLiteral("ChronoBar1"));
-    ChronoBar1->setGeometry(182, 2, 79, 21);
-    ChronoBar1->SetProgressColor(clNavy);
-    ChronoBar1->SetNegative(true);
+    toolBar = new QWidget(central);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setFixedHeight(29);
+    countdownBar = new CountdownBar(toolBar);
+    countdownBar->setObjectName(QStringLiteral("countdownBar"));
+    countdownBar->setGeometry(182, 2, 79, 21);
+    countdownBar->SetProgressColor(clNavy);
+    countdownBar->SetNegative(true);
     CreateToolBar();
-    column->addWidget(ToolBar1);
+    column->addWidget(toolBar);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, central);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(3);
-    Splitter1->setChildrenCollapsible(false);
-    Panel1 = new QWidget(Splitter1);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* panelLayout = new QHBoxLayout(Panel1);
+    splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false);
+    listPane = new QWidget(splitter);
+    listPane->setObjectName(QStringLiteral("listPane"));
+    auto* panelLayout = new QHBoxLayout(listPane);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    ListBox1 = new ImageListBox(Panel1);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    connect(ListBox1, &ImageListBox::filesDropped, this,
+    pictureList = new ImageListBox(listPane);
+    pictureList->setObjectName(QStringLiteral("pictureList"));
+    connect(pictureList, &ImageListBox::filesDropped, this,
             [this](const QStringList& paths) { ErrorHandler::Guard(this, [&] { AddDroppedFiles(paths); }); });
-    connect(ListBox1, &ImageListBox::entryDropped, this, &TForm1::ListBox1DragDrop);
-    connect(ListBox1, &ImageListBox::keyDown, this, &TForm1::ListBox1KeyDown);
-    connect(ListBox1, &ImageListBox::userClicked, this, &TForm1::ListBox1Click);
-    connect(ListBox1, &ImageListBox::userDoubleClicked, this, &TForm1::ListBox1DblClick);
-    panelLayout->addWidget(ListBox1);
-    Vignette1 = new TVignette(Splitter1);
-    Vignette1->setObjectName(QStringLiteral("Vignette1"));
+    connect(pictureList, &ImageListBox::entryDropped, this, &MainWindow::moveDraggedEntries);
+    connect(pictureList, &ImageListBox::keyDown, this, &MainWindow::listKeyPressed);
+    connect(pictureList, &ImageListBox::userClicked, this, &MainWindow::previewSelectedEntry);
+    connect(pictureList, &ImageListBox::userDoubleClicked, this, &MainWindow::applySelectedEntry);
+    panelLayout->addWidget(pictureList);
+    previewPanel = new PreviewPanel(splitter);
+    previewPanel->setObjectName(QStringLiteral("previewPanel"));
     // The window mostly rests hidden in the tray: the preview keeps no full-size picture meanwhile.
-    Vignette1->SetReleaseWhileHidden(true);
-    connect(Vignette1, &TVignette::Change, this, &TForm1::Vignette1Change);
-    Splitter1->addWidget(Panel1);
-    Splitter1->addWidget(Vignette1);
+    previewPanel->SetReleaseWhileHidden(true);
+    connect(previewPanel, &PreviewPanel::Change, this, &MainWindow::describePreviewedFile);
+    splitter->addWidget(listPane);
+    splitter->addWidget(previewPanel);
     // The list pane keeps its width when the window is resized; the preview takes the rest.
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { m_panelWidth = Splitter1->sizes().value(0); });
-    column->addWidget(Splitter1, 1);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_panelWidth = splitter->sizes().value(0); });
+    column->addWidget(splitter, 1);
     setCentralWidget(central);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(19);
-    StatusBar1->setSizeGripEnabled(false);
+    fileStatusBar = new QStatusBar(this);
+    fileStatusBar->setObjectName(QStringLiteral("fileStatusBar"));
+    fileStatusBar->setFixedHeight(19);
+    fileStatusBar->setSizeGripEnabled(false);
     CreateStatusPanels();
-    setStatusBar(StatusBar1);
+    setStatusBar(fileStatusBar);
 
-    m_rotation = new RotationScheduler(*m_context.clock, *ListBox1->model(), this);
+    m_rotation = new RotationScheduler(*m_context.clock, *pictureList->model(), this);
     m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
     screenSettleTimer = new QTimer(this);
     screenSettleTimer->setSingleShot(true);
@@ -144,13 +144,13 @@ void TForm1::CreateControls()
 
     CreateTrayMenu();
     ConnectRotation();
-    connect(m_inactivityWatch, &InactivityWatch::idle, this, &TForm1::ShowViewer);
-    APropos1 = new TAPropos(this);
+    connect(m_inactivityWatch, &InactivityWatch::idle, this, &MainWindow::showSlideShow);
+    aboutBox = new AboutBox(this);
 }
 
-void TForm1::FormCreate()
+void MainWindow::startUp()
 {
-    SetTrayIcon(1);
+    setStateIcon(1);
     if (!m_context.trayIconDeferred) {
         CreateTrayIcon();
         // Qt on X11 gives the icon to a notification area that appears later. Elsewhere it can only go to a
@@ -164,7 +164,7 @@ void TForm1::FormCreate()
     WatchScreens();
 }
 
-void TForm1::FormDestroy()
+void MainWindow::shutDown()
 {
     if (m_trayIcon)
         m_trayIcon->hide();
@@ -172,21 +172,21 @@ void TForm1::FormDestroy()
     FreeThumbnails();
 }
 
-void TForm1::LimitTrackSize()
+void MainWindow::LimitTrackSize()
 {
     setMinimumSize(MinTrackWidth, MinTrackHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setMaximumSize(screen->size());
 }
 
-void TForm1::SetBounds(int left, int top, int width, int height)
+void MainWindow::SetBounds(int left, int top, int width, int height)
 {
     // resize() holds the size between the minimum and the maximum tracking sizes.
     move(left, top);
     resize(width, height);
 }
 
-void TForm1::RememberPlacement()
+void MainWindow::RememberPlacement()
 {
     const Qt::WindowStates state = windowState();
     SavedPlacement.state = state.testFlag(Qt::WindowMinimized)   ? WindowShowState::Minimized
@@ -201,42 +201,42 @@ void TForm1::RememberPlacement()
     SavedPlacement.height = height();
 }
 
-void TForm1::moveEvent(QMoveEvent* event)
+void MainWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     RememberPlacement();
 }
 
-void TForm1::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     RememberPlacement();
 }
 
-void TForm1::changeEvent(QEvent* event)
+void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         RememberPlacement();
 }
 
-int TForm1::PanelWidth() const
+int MainWindow::PanelWidth() const
 {
     return m_panelWidth;
 }
 
-void TForm1::SetPanelWidth(int width)
+void MainWindow::SetPanelWidth(int width)
 {
     m_panelWidth = width;
-    Splitter1->setSizes({width, qMax(0, Splitter1->width() - width - Splitter1->handleWidth())});
+    splitter->setSizes({width, qMax(0, splitter->width() - width - splitter->handleWidth())});
 }
 
-void TForm1::PreviewFile(const QString& path)
+void MainWindow::PreviewFile(const QString& path)
 {
-    Vignette1->SetFilename(path);
+    previewPanel->SetFilename(path);
 }
 
-void TForm1::WMRestoreApp()
+void MainWindow::bringToFront()
 {
     if (isMinimized()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -249,14 +249,14 @@ void TForm1::WMRestoreApp()
     activateWindow();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Nothing happens after the question unless it is answered "Oui"; an error in the save keeps the window.
     event->ignore();
-    ErrorHandler::Guard(this, [&] { FormClose(event); });
+    ErrorHandler::Guard(this, [&] { handleClose(event); });
 }
 
-void TForm1::FormClose(QCloseEvent* event)
+void MainWindow::handleClose(QCloseEvent* event)
 {
     SaveSettings();
     const UserPrompts::Answer answer = m_context.prompts->Confirm(this, QStringLiteral("Confirmation"),
@@ -274,7 +274,7 @@ void TForm1::FormClose(QCloseEvent* event)
     }
 }
 
-void TForm1::saveAtSessionEnd()
+void MainWindow::saveAtSessionEnd()
 {
     try {
         SaveSettings();

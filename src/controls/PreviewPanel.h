@@ -21,7 +21,7 @@ class QTimer;
 // the new size. Every paint is composed off-screen and copied to the screen in one piece.
 // Optionally (SetReleaseWhileHidden) the control frees that sample while it is hidden and reads the file again
 // when it is shown or painted; a JPEG or bitmap given while hidden is not decoded at all until then.
-class TVignette : public QWidget
+class PreviewPanel : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString Filename READ Filename WRITE SetFilename)
@@ -35,10 +35,10 @@ class TVignette : public QWidget
 
 public:
     // The classic single event slot: assigning a handler replaces the previous one.
-    using TChange = std::function<void(TVignette* sender)>;
+    using ChangeHandler = std::function<void(PreviewPanel* sender)>;
 
-    explicit TVignette(QWidget* parent = nullptr);
-    ~TVignette() override;
+    explicit PreviewPanel(QWidget* parent = nullptr);
+    ~PreviewPanel() override;
 
     QString Filename() const { return m_filename; }
     // Loads the picture (synchronously: headers, then the pixels sampled at the size they are drawn), updates the
@@ -76,7 +76,7 @@ public:
     bool ReleaseWhileHidden() const { return m_releaseWhileHidden; }
     void SetReleaseWhileHidden(bool value);
 
-    TChange OnChange;
+    ChangeHandler OnChange;
 
     // The text shown for a bitmap's pixel format.
     static QString PixelFormatText(::PixelFormat format);

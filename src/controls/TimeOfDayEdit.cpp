@@ -1,4 +1,4 @@
-#include "DateTimePicker.h"
+#include "TimeOfDayEdit.h"
 
 #include <cmath>
 
@@ -6,28 +6,28 @@ namespace {
 constexpr long double MsPerDay = 86400000.0L;
 }
 
-TDateTimePicker::TDateTimePicker(QWidget* parent) : QTimeEdit(parent)
+TimeOfDayEdit::TimeOfDayEdit(QWidget* parent) : QTimeEdit(parent)
 {
     setDisplayFormat(QStringLiteral("HH:mm:ss"));
     setTimeRange(QTime(0, 0, 0), QTime(23, 59, 59));
-    connect(this, &QTimeEdit::timeChanged, this, &TDateTimePicker::TimeEdited);
+    connect(this, &QTimeEdit::timeChanged, this, &TimeOfDayEdit::TimeEdited);
     ShowValue();
 }
 
-void TDateTimePicker::SetDateTime(TDateTime value)
+void TimeOfDayEdit::SetDateTime(TDateTime value)
 {
     m_value = value;
     ShowValue();
 }
 
-void TDateTimePicker::SetTime(TDateTime value)
+void TimeOfDayEdit::SetTime(TDateTime value)
 {
     const long double time = value;
     m_value = TDateTime(truncl(static_cast<long double>(m_value)) + (time - truncl(time)));
     ShowValue();
 }
 
-void TDateTimePicker::ShowValue()
+void TimeOfDayEdit::ShowValue()
 {
     // The time of day to the nearest millisecond, as a date-time is split into its fields.
     const long double day = m_value;
@@ -38,7 +38,7 @@ void TDateTimePicker::ShowValue()
     m_showing = false;
 }
 
-void TDateTimePicker::TimeEdited(QTime time)
+void TimeOfDayEdit::TimeEdited(QTime time)
 {
     if (m_showing)
         return;

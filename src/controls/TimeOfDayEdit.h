@@ -6,7 +6,7 @@
 
 // A time-of-day editor that holds a whole date-time value: it shows and edits the time of day to the second,
 // setting Time replaces the time of day and keeps the date, and DateTime reads the whole value back.
-class TDateTimePicker : public QTimeEdit
+class TimeOfDayEdit : public QTimeEdit
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ public:
     // The value a new picker holds: 15 January 2004, 00:01:00.
     static constexpr TDateTime InitialValue = 38001.00069444445;
 
-    explicit TDateTimePicker(QWidget* parent = nullptr);
+    explicit TimeOfDayEdit(QWidget* parent = nullptr);
 
     TDateTime DateTime() const { return m_value; }
     void SetDateTime(TDateTime value);

@@ -8,39 +8,39 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class TURLLink;
+class LinkLabel;
 
-// The About dialog: the icon, version strings, path, date and size of a file. TAPropos fills and opens it.
-class TAbout : public QDialog
+// The About dialog: the icon, version strings, path, date and size of a file. AboutBox fills and opens it.
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TAbout(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
-    QLabel* Image1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    TURLLink* URLLink1 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* Image2 = nullptr;
+    QLabel* iconLabel = nullptr;
+    QPushButton* okButton = nullptr;
+    QLabel* companyLabel = nullptr;
+    QLabel* productLabel = nullptr;
+    QFrame* separatorLine = nullptr;
+    QLabel* descriptionLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* copyrightLabel = nullptr;
+    QLabel* commentsLabel = nullptr;
+    QLabel* originalNameLabel = nullptr;
+    QLabel* trademarksLabel = nullptr;
+    LinkLabel* webLink = nullptr;
+    QLabel* pathLabel = nullptr;
+    QLabel* dateSizeLabel = nullptr;
+    QLabel* bannerLabel = nullptr;
 
     // The dialog's own copy of the file name, for the path and date lines.
     QString Filename() const { return m_filename; }
     void SetFilename(const QString& filename) { m_filename = filename; }
 
-    void Button1Click();
+    void okClicked();
     // Opens "http://" + the link's caption + "/".
-    void URLLink1Click();
+    void openWebLink();
     // How addresses reach the desktop (QDesktopServices by default); tests replace it.
     void SetOpener(std::function<void(const QUrl&)> opener);
 

@@ -1,44 +1,44 @@
-#include "URLLink.h"
+#include "LinkLabel.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
 
-TURLLink::TURLLink(QWidget* owner) : QLabel(owner), m_savedFont(font())
+LinkLabel::LinkLabel(QWidget* owner) : QLabel(owner), m_savedFont(font())
 {
     // A fresh label has no click handler of its own, so the link handler has nothing to chain to.
     m_onClick = [this] { LinkClick(); };
     m_opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-void TURLLink::SetFocusFont(const QFont& font)
+void LinkLabel::SetFocusFont(const QFont& font)
 {
     m_focusFont = font;
 }
 
-void TURLLink::SetOnClick(std::function<void()> handler)
+void LinkLabel::SetOnClick(std::function<void()> handler)
 {
     m_onClick = std::move(handler);
 }
 
-void TURLLink::SetOpener(Opener opener)
+void LinkLabel::SetOpener(Opener opener)
 {
     m_opener = std::move(opener);
 }
 
-void TURLLink::Click()
+void LinkLabel::Click()
 {
     if (m_onClick)
         m_onClick();
 }
 
-void TURLLink::LinkClick()
+void LinkLabel::LinkClick()
 {
     // The desktop's answer is not examined: a link that cannot be opened is not reported.
     if (!m_link.isEmpty() && m_opener)
         m_opener(QUrl::fromUserInput(m_link));
 }
 
-void TURLLink::enterEvent(QEnterEvent* event)
+void LinkLabel::enterEvent(QEnterEvent* event)
 {
     QLabel::enterEvent(event);
     // Whatever font the label has now is the one to come back to, even if the program changed it meanwhile.
@@ -47,21 +47,21 @@ void TURLLink::enterEvent(QEnterEvent* event)
     Q_EMIT OnMouseEnter(this);
 }
 
-void TURLLink::leaveEvent(QEvent* event)
+void LinkLabel::leaveEvent(QEvent* event)
 {
     QLabel::leaveEvent(event);
     setFont(m_savedFont);
     Q_EMIT OnMouseLeave(this);
 }
 
-void TURLLink::mousePressEvent(QMouseEvent* event)
+void LinkLabel::mousePressEvent(QMouseEvent* event)
 {
     QLabel::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         m_pressed = true;
 }
 
-void TURLLink::mouseReleaseEvent(QMouseEvent* event)
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
     // A click is a left press and release over the label.

@@ -1,4 +1,4 @@
-#include "Vignette.h"
+#include "PreviewPanel.h"
 
 #include "ImageEffects.h"
 #include "platform/BmpReader.h"
@@ -16,7 +16,7 @@
 #include <chrono>
 #include <cmath>
 
-TVignette::TVignette(QWidget* parent) : QWidget(parent)
+PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent)
 {
     // Every pixel comes from the off-screen picture: nothing needs erasing beneath the control.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -32,9 +32,9 @@ TVignette::TVignette(QWidget* parent) : QWidget(parent)
     update();
 }
 
-TVignette::~TVignette() = default;
+PreviewPanel::~PreviewPanel() = default;
 
-QString TVignette::PixelFormatText(::PixelFormat format)
+QString PreviewPanel::PixelFormatText(::PixelFormat format)
 {
     switch (format) {
     case ::PixelFormat::Bits1:
@@ -58,7 +58,7 @@ QString TVignette::PixelFormatText(::PixelFormat format)
     return QStringLiteral("?");
 }
 
-void TVignette::SetFilename(const QString& value)
+void PreviewPanel::SetFilename(const QString& value)
 {
     if (CheckWhileHidden(value)) {
         m_filename = value;
@@ -77,7 +77,7 @@ void TVignette::SetFilename(const QString& value)
     RaiseChange();
 }
 
-TVignette::Sampled TVignette::ReadShown(const QString& fileName, Shown& shown)
+PreviewPanel::Sampled PreviewPanel::ReadShown(const QString& fileName, Shown& shown)
 {
     shown = Shown();
     shown.file = fileName;
@@ -111,7 +111,7 @@ TVignette::Sampled TVignette::ReadShown(const QString& fileName, Shown& shown)
     return Sampled::Ok;
 }
 
-TVignette::Sampled TVignette::Sample(const Shown& shown, QImage& target, bool probe)
+PreviewPanel::Sampled PreviewPanel::Sample(const Shown& shown, QImage& target, bool probe)
 {
     if (target.isNull() || shown.file.isEmpty() || shown.natural.isEmpty())
         return Sampled::Ok;
@@ -158,7 +158,7 @@ TVignette::Sampled TVignette::Sample(const Shown& shown, QImage& target, bool pr
     }
 }
 
-bool TVignette::Load(const QString& fileName, const Shown& previous)
+bool PreviewPanel::Load(const QString& fileName, const Shown& previous)
 {
     m_unchecked = false;
     m_beforeUnchecked = Shown();
@@ -195,12 +195,12 @@ bool TVignette::Load(const QString& fileName, const Shown& previous)
     return false;
 }
 
-bool TVignette::SameSource(const Shown& a, const Shown& b)
+bool PreviewPanel::SameSource(const Shown& a, const Shown& b)
 {
     return a.file == b.file && a.natural == b.natural && a.kept == b.kept && a.size == b.size;
 }
 
-QRect TVignette::PictureRect(QSize control, int captionHeight, int marge, QSize picture)
+QRect PreviewPanel::PictureRect(QSize control, int captionHeight, int marge, QSize picture)
 {
     const int w = control.width();
     const int h = control.height();
@@ -221,7 +221,7 @@ QRect TVignette::PictureRect(QSize control, int captionHeight, int marge, QSize 
     return QRect(left, top, pw, ph);
 }
 
-int TVignette::CaptionHeight() const
+int PreviewPanel::CaptionHeight() const
 {
     if (!m_textVisible)
         return 0;
@@ -232,7 +232,7 @@ int TVignette::CaptionHeight() const
     return QFontMetrics(captionFont, &device).height() + 2 * m_marge;
 }
 
-QRect TVignette::HoldSampled(int captionHeight)
+QRect PreviewPanel::HoldSampled(int captionHeight)
 {
     QRect rect = PictureRect(size(), captionHeight, m_marge, m_shown.size);
     if (rect.isEmpty() || m_held.size() == rect.size())
@@ -258,7 +258,7 @@ QRect TVignette::HoldSampled(int captionHeight)
     return rect;
 }
 
-void TVignette::UpdateViews()
+void PreviewPanel::UpdateViews()
 {
     m_imageWidth = m_shown.size.width();
     m_imageHeight = m_shown.size.height();
@@ -266,14 +266,14 @@ void TVignette::UpdateViews()
     m_pixelFormat = PixelFormatText(m_shown.size.isEmpty() ? ::PixelFormat::Device : m_shown.format);
 }
 
-void TVignette::RaiseChange()
+void PreviewPanel::RaiseChange()
 {
     if (OnChange)
         OnChange(this);
     Q_EMIT Change();
 }
 
-void TVignette::SetReleaseWhileHidden(bool value)
+void PreviewPanel::SetReleaseWhileHidden(bool value)
 {
     m_releaseWhileHidden = value;
     if (value)
@@ -282,7 +282,7 @@ void TVignette::SetReleaseWhileHidden(bool value)
         RestorePicture();
 }
 
-bool TVignette::CheckWhileHidden(const QString& fileName)
+bool PreviewPanel::CheckWhileHidden(const QString& fileName)
 {
     // The pixels would be freed at once, so nothing is decoded while the control is hidden: the header gives the
     // size and refuses what no decode would take, and the data is decoded when the control is shown, which then
@@ -305,7 +305,7 @@ bool TVignette::CheckWhileHidden(const QString& fileName)
     return true;
 }
 
-void TVignette::ReleaseIfHidden()
+void PreviewPanel::ReleaseIfHidden()
 {
     if (!m_releaseWhileHidden || m_released || isVisible())
         return;
@@ -316,7 +316,7 @@ void TVignette::ReleaseIfHidden()
         ReturnFreedMemory();
 }
 
-void TVignette::RestorePicture(bool force)
+void PreviewPanel::RestorePicture(bool force)
 {
     if (!m_released && !force)
         return;
@@ -346,46 +346,46 @@ void TVignette::RestorePicture(bool force)
     }
 }
 
-void TVignette::SetMarge(quint8 value)
+void PreviewPanel::SetMarge(quint8 value)
 {
     m_marge = value;
     update();
 }
 
-void TVignette::SetSelected(bool value)
+void PreviewPanel::SetSelected(bool value)
 {
     m_selected = value;
     update();
 }
 
-void TVignette::SetTextVisible(bool value)
+void PreviewPanel::SetTextVisible(bool value)
 {
     m_textVisible = value;
     update();
 }
 
-void TVignette::SetColor(TColor value)
+void PreviewPanel::SetColor(TColor value)
 {
     m_color = value;
     update();
 }
 
-void TVignette::SetClock(MsClock clock)
+void PreviewPanel::SetClock(MsClock clock)
 {
     m_clock = std::move(clock);
 }
 
-bool TVignette::IsSettling() const
+bool PreviewPanel::IsSettling() const
 {
     return m_settle->isActive();
 }
 
-QImage TVignette::Render()
+QImage PreviewPanel::Render()
 {
     return Compose(false);
 }
 
-QImage TVignette::Compose(bool stretchedAllowed)
+QImage PreviewPanel::Compose(bool stretchedAllowed)
 {
     const int w = width();
     const int h = height();
@@ -448,7 +448,7 @@ QImage TVignette::Compose(bool stretchedAllowed)
     return image;
 }
 
-void TVignette::paintEvent(QPaintEvent*)
+void PreviewPanel::paintEvent(QPaintEvent*)
 {
     // Paints never nest (nothing here runs the event loop), so the newest paint is always the one shown.
     const QImage image = Compose(true);
@@ -459,7 +459,7 @@ void TVignette::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, image);
 }
 
-void TVignette::showEvent(QShowEvent* event)
+void PreviewPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The sizes a window takes as it appears are not a resize burst.
@@ -467,7 +467,7 @@ void TVignette::showEvent(QShowEvent* event)
     RestorePicture();
 }
 
-void TVignette::hideEvent(QHideEvent* event)
+void PreviewPanel::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A window minimised by the window system stays visible and keeps its picture.
