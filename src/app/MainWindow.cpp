@@ -11,6 +11,7 @@
 #include "listview/ImageListBox.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -74,6 +75,12 @@ void MainWindow::attachWindows(SlideShowWindow* viewer, OptionsDialog* options)
 {
     m_slideShow = viewer;
     m_optionsDialog = options;
+    if (viewer) {
+        viewer->setCurrentRowSource([this] { return selectedRow(); });
+        connect(viewer, &SlideShowWindow::rowChosen, this, &MainWindow::selectShownEntry);
+        connect(viewer, &SlideShowWindow::finished, this,
+                [this](int row) { ErrorHandler::Guard(this, [this, row] { applyShownEntry(row); }); });
+    }
     // The inactivity countdown starts again from its full length once the dialog is gone.
     if (options)
         connect(options, &OptionsDialog::closed, m_inactivityWatch, &InactivityWatch::restartCountdown);

@@ -92,6 +92,11 @@ public:
     void moveDraggedEntries(int targetRow);
     void previewSelectedEntry();
     void applySelectedEntry();
+    // The slide show stepped to an entry: it becomes the list's one selected entry.
+    void selectShownEntry(int row);
+    // The slide show closed on an entry: it becomes the wallpaper and the rotation's current entry, with a new
+    // period; several entries may be selected again unless the rotation runs.
+    void applyShownEntry(int row);
     // Files dropped from a file manager: the existing ones join the list, in order.
     void AddDroppedFiles(const QStringList& paths);
     // Turns a picture into the wallpaper, or into the viewer's picture while the viewer is open.

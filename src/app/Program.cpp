@@ -8,6 +8,7 @@
 #include "QtTranslation.h"
 #include "QuorvelleApplication.h"
 #include "dialogs/OptionsDialog.h"
+#include "listview/ImageListBox.h"
 #include "platform/Clock.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
@@ -108,7 +109,7 @@ int RunProgram(int argc, char* argv[])
     context.trayIconDeferred = !trayPresent;
 
     auto mainWindow = std::make_unique<MainWindow>(context);
-    auto slideShow = std::make_unique<SlideShowWindow>(mainWindow.get());
+    auto slideShow = std::make_unique<SlideShowWindow>(mainWindow->pictureList->model());
     auto optionsDialog = std::make_unique<OptionsDialog>(context.exePath);
     mainWindow->attachWindows(slideShow.get(), optionsDialog.get());
     QObject::connect(&instance, &SingleInstance::requestReceived, mainWindow.get(), &MainWindow::PerformRequest);

@@ -48,8 +48,8 @@ void MainWindow::ApplyWallpaper(const QString& path)
     // Only while the main window itself is being created.
     if (!m_slideShow)
         return;
-    if (m_slideShow->isVisible() && m_slideShow->phase != SlideShowWindow::Phase::Closing) {
-        m_slideShow->slidePanel->SetFilename(path);
+    if (m_slideShow->isVisible()) {
+        m_slideShow->showPicture(path);
         return;
     }
     InstallWallpaper(path);

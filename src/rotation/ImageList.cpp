@@ -104,6 +104,23 @@ void MainWindow::previewSelectedEntry()
         PreviewFile(pictureList->item(row)->text());
 }
 
+void MainWindow::selectShownEntry(int row)
+{
+    pictureList->setSelectionMode(QAbstractItemView::SingleSelection);
+    selectRow(row);
+}
+
+void MainWindow::applyShownEntry(int row)
+{
+    if (row >= 0 && row < pictureList->count()) {
+        m_rotation->setCurrentIndex(row);
+        InstallWallpaper(pictureList->item(row)->text());
+        m_rotation->restartPeriod();
+    }
+    pictureList->setSelectionMode(m_rotation->isActive() ? QAbstractItemView::SingleSelection
+                                                         : QAbstractItemView::ExtendedSelection);
+}
+
 void MainWindow::applySelectedEntry()
 {
     const int row = selectedRow();

@@ -1,10 +1,8 @@
 #include "SlideShowWindow.h"
 
-#include "app/MainWindow.h"
-#include "core/RotationScheduler.h"
-#include "listview/ImageListBox.h"
 #include "platform/ScreenSaverInhibitor.h"
 
+#include <QAbstractItemModel>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,8 +19,8 @@ constexpr int IdleTicksBeforeHiding = 5;
 constexpr int JumpLimit = 5;
 } // namespace
 
-SlideShowWindow::SlideShowWindow(MainWindow* mainWindow, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_mainWindow(mainWindow)
+SlideShowWindow::SlideShowWindow(const QAbstractItemModel* pictures, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_pictures(pictures)
 {
     setObjectName(QStringLiteral("slideShowWindow"));
     setWindowTitle(QStringLiteral("Visu"));
@@ -131,17 +129,39 @@ void SlideShowWindow::ShowCursor()
     m_cursorHidden = false;
 }
 
+void SlideShowWindow::setCurrentRowSource(std::function<int()> currentRow)
+{
+    m_currentRow = std::move(currentRow);
+}
+
+void SlideShowWindow::showPicture(const QString& path)
+{
+    slidePanel->SetFilename(path);
+}
+
+int SlideShowWindow::currentRow() const
+{
+    return m_currentRow ? m_currentRow() : -1;
+}
+
+int SlideShowWindow::pictureCount() const
+{
+    return m_pictures ? m_pictures->rowCount() : 0;
+}
+
+QString SlideShowWindow::picturePath(int row) const
+{
+    return m_pictures->index(row, 0).data(Qt::DisplayRole).toString();
+}
+
 void SlideShowWindow::handleShow()
 {
-    phase = Phase::Open;
     m_idleTicks = 0;
     m_lastX = 0;
     m_lastY = 0;
-    if (m_mainWindow) {
-        const int current = m_mainWindow->selectedRow();
-        if (m_mainWindow->pictureList->count() > 0 && current >= 0)
-            slidePanel->SetFilename(m_mainWindow->pictureList->item(current)->text());
-    }
+    const int current = currentRow();
+    if (current >= 0 && current < pictureCount())
+        slidePanel->SetFilename(picturePath(current));
     cursorTimer->start();
     HideCursor();
     m_inhibitor->Inhibit(QStringLiteral("Quorvelle"), QStringLiteral("Diaporama plein écran"));
@@ -149,7 +169,7 @@ void SlideShowWindow::handleShow()
 
 void SlideShowWindow::handleKey(int key)
 {
-    const int i = m_mainWindow ? m_mainWindow->selectedRow() : -1;
+    const int i = currentRow();
     switch (key) {
     case Qt::Key_PageUp:
     case Qt::Key_Up:
@@ -160,7 +180,7 @@ void SlideShowWindow::handleKey(int key)
         ShowItem(i + 1);
         break;
     case Qt::Key_End:
-        ShowItem(m_mainWindow ? m_mainWindow->pictureList->count() - 1 : -1);
+        ShowItem(pictureCount() - 1);
         break;
     case Qt::Key_Home:
         ShowItem(0);
@@ -173,20 +193,15 @@ void SlideShowWindow::handleKey(int key)
 
 void SlideShowWindow::ShowItem(int index)
 {
-    if (!m_mainWindow)
-        return;
-    ImageListBox* list = m_mainWindow->pictureList;
-    const int count = list->count();
+    const int count = pictureCount();
     if (count == 0)
         return;
     if (index > count - 1)
         index = 0;
     if (index < 0)
         index = count - 1;
-    // Single selection, so that the entry shown is the list's one selected entry.
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_mainWindow->selectRow(index);
-    slidePanel->SetFilename(list->item(index)->text());
+    Q_EMIT rowChosen(index);
+    slidePanel->SetFilename(picturePath(index));
 }
 
 void SlideShowWindow::cursorTick()
@@ -226,13 +241,6 @@ void SlideShowWindow::handleClose()
 {
     cursorTimer->stop();
     ShowCursor();
-    // Closing from here on: the composer installs the picture applied below instead of showing it again.
-    phase = Phase::Closing;
-    if (m_mainWindow) {
-        m_mainWindow->applySelectedEntry();
-        m_mainWindow->pictureList->setSelectionMode(m_mainWindow->rotation().isActive()
-                                                        ? QAbstractItemView::SingleSelection
-                                                        : QAbstractItemView::ExtendedSelection);
-    }
+    Q_EMIT finished(currentRow());
     m_inhibitor->UnInhibit();
 }

@@ -4,34 +4,31 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
+class QAbstractItemModel;
 class QTimer;
 class ScreenSaverInhibitor;
-class MainWindow;
 
 // The full-screen viewer "Visu": the picture list's current entry over the whole primary screen, centred on
 // black. The keys step through the list, the cursor hides while the mouse rests, and any other key, a click or
 // a quick move of the mouse to the left or upwards closes it; closing makes the shown entry the wallpaper.
-// Created hidden at start-up; every opener simply shows it.
+// Created hidden at start-up; every opener simply shows it. It reads the pictures' paths from the list's model
+// (the display text of column 0) and tells what the user chose through its signals.
 class SlideShowWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SlideShowWindow(MainWindow* mainWindow, QWidget* parent = nullptr);
+    explicit SlideShowWindow(const QAbstractItemModel* pictures = nullptr, QWidget* parent = nullptr);
     ~SlideShowWindow() override;
 
-    // Where the viewer is in its life. While it is visible and not closing, rotation pictures are shown in
-    // slidePanel instead of being installed.
-    enum class Phase
-    {
-        NeverOpened,
-        Closing,
-        Open
-    };
-    Q_ENUM(Phase)
-    Phase phase = Phase::NeverOpened;
+    // The list's current entry (-1 when none): shown on opening, and the one the keys step from. The list's
+    // owner answers; without an answer there is none.
+    void setCurrentRowSource(std::function<int()> currentRow);
+    // Shows a picture while the viewer is open (the rotation's due one) instead of the wallpaper taking it.
+    void showPicture(const QString& path);
 
     // Ticks every 500 ms while the viewer is open.
     QTimer* cursorTimer = nullptr;
@@ -45,7 +42,7 @@ public:
 
     // A key pressed while the viewer is active: the navigation keys step, any other key closes.
     void handleKey(int key);
-    // Shows and selects entry index of the list, wrapping past either end; nothing with an empty list.
+    // Shows entry index of the list, wrapping past either end, and tells rowChosen; nothing with an empty list.
     void ShowItem(int index);
     // One tick of cursorTimer: the cursor hides again after six ticks without a move.
     void cursorTick();
@@ -57,6 +54,13 @@ public:
     void setVisible(bool visible) override;
     // While the viewer is open, it moves onto the primary screen as it is now (moved, resized or another one).
     void FollowPrimaryScreen();
+
+Q_SIGNALS:
+    // The keys stepped to this entry: the list makes it its one selected entry.
+    void rowChosen(int row);
+    // The viewer is closing, still on screen; row is the list's current entry (-1 when none), which becomes the
+    // wallpaper.
+    void finished(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,7 +77,12 @@ private:
     void HideCursor();
     void ShowCursor();
 
-    MainWindow* m_mainWindow;
+    int currentRow() const;
+    int pictureCount() const;
+    QString picturePath(int row) const;
+
+    const QAbstractItemModel* m_pictures;
+    std::function<int()> m_currentRow;
     // cursorTimer ticks since the viewer opened, since the last move or since the cursor was last hidden.
     int m_idleTicks = 0;
     // The last recorded pointer position; X + Y = 0 means none is recorded yet.

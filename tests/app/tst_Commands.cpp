@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        SlideShowWindow viewer(&form);
+        SlideShowWindow viewer(form.pictureList->model());
         form.attachWindows(&viewer, nullptr);
         form.showWindowAction->trigger();
         QVERIFY(form.isVisible());
@@ -185,7 +185,7 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.wallpaper = &installer;
         MainWindow form(context);
-        SlideShowWindow viewer(&form);
+        SlideShowWindow viewer(form.pictureList->model());
         form.attachWindows(&viewer, nullptr);
         const QStringList pictures{app.path(QStringLiteral("a.jpg")), app.path(QStringLiteral("b.jpg")),
                                    app.path(QStringLiteral("c.jpg"))};
@@ -229,7 +229,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        SlideShowWindow viewer(&form);
+        SlideShowWindow viewer(form.pictureList->model());
         form.attachWindows(&viewer, nullptr);
         form.PerformRequest(InstanceRequest::SlideShow);
         QVERIFY(viewer.isVisible());

@@ -48,7 +48,7 @@ private:
             context.wallpaper = installer;
             context.monitors = &monitors;
             form = std::make_unique<MainWindow>(context);
-            viewer = std::make_unique<SlideShowWindow>(form.get());
+            viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
             form->attachWindows(viewer.get(), nullptr);
         }
         // A picture where every pixel differs from its neighbours.

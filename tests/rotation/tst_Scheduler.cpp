@@ -34,7 +34,7 @@ private:
             AppContext context = app.context();
             context.wallpaper = &installer;
             form = std::make_unique<MainWindow>(context);
-            viewer = std::make_unique<SlideShowWindow>(form.get());
+            viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
             form->attachWindows(viewer.get(), nullptr);
             QImage image(4, 3, QImage::Format_RGB32);
             image.fill(Qt::white);

@@ -7,6 +7,8 @@
 #include "RecordingWallpaperInstaller.h"
 #include "app/MainWindow.h"
 #include "controls/SlidePanel.h"
+#include "core/RotationScheduler.h"
+#include "listview/ImageListBox.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/JpegDecoder.h"
@@ -300,7 +302,7 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.wallpaper = &installer;
         MainWindow form(context);
-        SlideShowWindow viewer(&form);
+        SlideShowWindow viewer(form.pictureList->model());
         form.attachWindows(&viewer, nullptr);
         const QString picture = brightJpeg(300, 200);
 
@@ -328,21 +330,21 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.wallpaper = &installer;
         MainWindow form(context);
-        SlideShowWindow viewer(&form);
+        SlideShowWindow viewer(form.pictureList->model());
         form.attachWindows(&viewer, nullptr);
         viewer.show();
-        QCOMPARE(viewer.phase, SlideShowWindow::Phase::Open);
         const QString picture = brightJpeg(40, 30);
         form.ApplyWallpaper(picture);
         // The viewer shows it; the wallpaper and its file stay as they were.
         QCOMPARE(viewer.slidePanel->Filename(), picture);
         QVERIFY(installer.installed().isEmpty());
         QVERIFY(!QFile::exists(form.WallpaperFileName()));
-        // While it closes, the picture becomes the wallpaper.
-        viewer.phase = SlideShowWindow::Phase::Closing;
-        form.ApplyWallpaper(picture);
+        // Closed on the list's entry, that picture becomes the wallpaper.
+        form.pictureList->addItem(picture);
+        form.selectRow(0);
+        viewer.close();
         QCOMPARE(installer.installed().size(), 1);
-        viewer.hide();
+        QCOMPARE(form.rotation().currentIndex(), 0);
     }
 
     void failuresChangeNothing()
@@ -352,7 +354,7 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.wallpaper = &installer;
         MainWindow form(context);
-        SlideShowWindow viewer(&form);
+        SlideShowWindow viewer(form.pictureList->model());
 
         // The viewer not created yet.
         form.ApplyWallpaper(brightJpeg(30, 20));

@@ -2,6 +2,7 @@
 #include "FakeInputActivitySource.h"
 #include "app/MainWindow.h"
 #include "core/InactivityWatch.h"
+#include "listview/ImageListBox.h"
 #include "viewer/SlideShowWindow.h"
 
 #include <QTest>
@@ -29,7 +30,7 @@ private:
             AppContext context = app.context();
             context.inputActivity = &source;
             form = std::make_unique<MainWindow>(context);
-            viewer = std::make_unique<SlideShowWindow>(form.get());
+            viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
             form->attachWindows(viewer.get(), nullptr);
         }
         ~Window()

@@ -15,8 +15,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <optional>
-
 namespace {
 
 // Records what the screen-saver service was asked.
@@ -45,7 +43,6 @@ public:
     TDateTime Now() const override
     {
         if (viewer) {
-            seenPhase = viewer->phase;
             seenVisible = viewer->isVisible();
             seenTimerActive = viewer->cursorTimer->isActive();
             seenCursorHidden = viewer->CursorHidden();
@@ -53,7 +50,6 @@ public:
         return FakeClock::Now();
     }
     SlideShowWindow* viewer = nullptr;
-    mutable std::optional<SlideShowWindow::Phase> seenPhase;
     mutable bool seenVisible = false;
     mutable bool seenTimerActive = false;
     mutable bool seenCursorHidden = false;
@@ -68,14 +64,17 @@ struct Viewer
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<SlideShowWindow> slideShow;
     QStringList files;
+    // The entries the viewer closed on, one per close.
+    QList<int> finishedRows;
 
     explicit Viewer(int entries = 5)
     {
         AppContext context = app.context();
         context.clock = &clock;
         mainWindow = std::make_unique<MainWindow>(context);
-        slideShow = std::make_unique<SlideShowWindow>(mainWindow.get());
+        slideShow = std::make_unique<SlideShowWindow>(mainWindow->pictureList->model());
         slideShow->SetScreenSaverInhibitor(&inhibitor);
+        QObject::connect(slideShow.get(), &SlideShowWindow::finished, [this](int row) { finishedRows.append(row); });
         mainWindow->attachWindows(slideShow.get(), nullptr);
         clock.viewer = slideShow.get();
         for (int i = 0; i < entries; ++i) {
@@ -132,7 +131,6 @@ private Q_SLOTS:
         Viewer v;
         SlideShowWindow& form = *v.slideShow;
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.phase, SlideShowWindow::Phase::NeverOpened);
         QCOMPARE(form.windowTitle(), QStringLiteral("Visu"));
         QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(!form.cursorTimer->isActive());
@@ -157,7 +155,6 @@ private Q_SLOTS:
         QVERIFY(form.isFullScreen());
         QCOMPARE(form.geometry(), QGuiApplication::primaryScreen()->geometry());
         QCOMPARE(form.slidePanel->geometry(), form.rect());
-        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
         QCOMPARE(form.slidePanel->Filename(), v.files[2]);
         QVERIFY(form.cursorTimer->isActive());
         QVERIFY(form.CursorHidden());
@@ -223,12 +220,12 @@ private Q_SLOTS:
         QTest::keyClick(&form, Qt::Key(key));
         if (shown < 0) {
             QVERIFY(!form.isVisible());
-            QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
+            QCOMPARE(v.finishedRows, QList<int>{start});
             QCOMPARE(form.slidePanel->Filename(), v.files[start]);
             return;
         }
         QVERIFY(form.isVisible());
-        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
+        QVERIFY(v.finishedRows.isEmpty());
         QCOMPARE(form.slidePanel->Filename(), v.files[shown]);
         // The entry shown is the list's one selected entry.
         QCOMPARE(v.mainWindow->pictureList->selectionMode(), QAbstractItemView::SingleSelection);
@@ -273,17 +270,17 @@ private Q_SLOTS:
         const TDateTime started = v.mainWindow->rotation().periodStart();
         v.mainWindow->rotation().setCurrentIndex(2);
         v.open();
-        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
+        QVERIFY(form.isVisible());
         QVERIFY(form.slidePanel->Filename().isEmpty());
         for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown})
             QTest::keyClick(&form, key);
         QVERIFY(form.isVisible());
-        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
+        QVERIFY(v.finishedRows.isEmpty());
         v.clock.advanceMs(5000);
         QTest::keyClick(&form, Qt::Key_Escape);
         // Closed, and nothing applied.
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
+        QCOMPARE(v.finishedRows, QList<int>{-1});
         QCOMPARE(v.mainWindow->rotation().currentIndex(), 2);
         QCOMPARE(v.mainWindow->rotation().periodStart(), started);
     }
@@ -317,7 +314,7 @@ private Q_SLOTS:
         for (const QPoint& at : reports)
             form.panelMouseMoved(form.slidePanel, at.x(), at.y());
         QCOMPARE(form.isVisible(), staysOpen);
-        QCOMPARE(form.phase, staysOpen ? SlideShowWindow::Phase::Open : SlideShowWindow::Phase::Closing);
+        QCOMPARE(v.finishedRows.size(), staysOpen ? 0 : 1);
         QVERIFY(!form.CursorHidden());
     }
 
@@ -341,7 +338,7 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
         QTest::mouseMove(&form, QPoint(x, inner.top() + 1));
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
+        QCOMPARE(v.finishedRows, QList<int>{0});
     }
 
     void clickCloses()
@@ -426,19 +423,17 @@ private Q_SLOTS:
         QTest::keyClick(&form, Qt::Key_PageDown);
         QCOMPARE(form.slidePanel->Filename(), v.files[3]);
         v.clock.advanceMs(12000);
-        v.clock.seenPhase.reset();
         if (byClick)
             form.panelClicked();
         else
             QTest::keyClick(&form, Qt::Key_Escape);
 
         QVERIFY(!form.isVisible());
-        QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
+        QCOMPARE(v.finishedRows, QList<int>{3});
         // The shown entry was applied: the rotation's current entry, and a new period from now.
         QCOMPARE(v.mainWindow->rotation().currentIndex(), 3);
         QCOMPARE(v.mainWindow->rotation().periodStart(), v.clock.FakeClock::Now());
-        // While it was applied the viewer was still visible, already closing, timer off and cursor back.
-        QVERIFY(v.clock.seenPhase == SlideShowWindow::Phase::Closing);
+        // While it was applied the viewer was still on screen, its timer off and the cursor back.
         QVERIFY(v.clock.seenVisible);
         QVERIFY(!v.clock.seenTimerActive);
         QVERIFY(!v.clock.seenCursorHidden);
@@ -457,11 +452,11 @@ private Q_SLOTS:
         v.open();
         QTest::keyClick(&form, Qt::Key_End);
         QTest::keyClick(&form, Qt::Key_Escape);
-        QCOMPARE(form.phase, SlideShowWindow::Phase::Closing);
+        QCOMPARE(v.finishedRows, QList<int>{4});
         // Opened again: the show handling runs again, from the list's current entry, with no position recorded.
         form.slidePanel->SetFilename(QString());
         v.open();
-        QCOMPARE(form.phase, SlideShowWindow::Phase::Open);
+        QVERIFY(form.isVisible());
         QCOMPARE(form.slidePanel->Filename(), v.files[4]);
         QVERIFY(form.CursorHidden());
         QCOMPARE(v.inhibitor.calls.size(), 3);
