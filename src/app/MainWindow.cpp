@@ -7,11 +7,9 @@
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
 #include "dialogs/AboutBox.h"
-#include "dialogs/OptionsDialog.h"
 #include "listview/ImageListBox.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
-#include "viewer/SlideShowWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -69,21 +67,6 @@ QString MainWindow::SettingsFileName() const
 QString MainWindow::MainSectionName() const
 {
     return Paths::BaseName(m_context.exePath);
-}
-
-void MainWindow::attachWindows(SlideShowWindow* viewer, OptionsDialog* options)
-{
-    m_slideShow = viewer;
-    m_optionsDialog = options;
-    if (viewer) {
-        viewer->setCurrentRowSource([this] { return selectedRow(); });
-        connect(viewer, &SlideShowWindow::rowChosen, this, &MainWindow::selectShownEntry);
-        connect(viewer, &SlideShowWindow::finished, this,
-                [this](int row) { ErrorHandler::Guard(this, [this, row] { applyShownEntry(row); }); });
-    }
-    // The inactivity countdown starts again from its full length once the dialog is gone.
-    if (options)
-        connect(options, &OptionsDialog::closed, m_inactivityWatch, &InactivityWatch::restartCountdown);
 }
 
 void MainWindow::CreateControls()

@@ -26,8 +26,6 @@ class AboutBox;
 class ImageListBox;
 class CountdownBar;
 class PreviewPanel;
-class SlideShowWindow;
-class OptionsDialog;
 
 // The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It owns
 // the program's state; its methods are defined in the folder of their role (settings, rotation, viewer...).
@@ -46,10 +44,6 @@ public:
     QString SettingsFileName() const;
     QString MainSectionName() const;
 
-    // The viewer and the options dialog are created after the main window.
-    void attachWindows(SlideShowWindow* viewer, OptionsDialog* options);
-    SlideShowWindow* slideShowWindow() const { return m_slideShow; }
-    OptionsDialog* optionsDialog() const { return m_optionsDialog; }
     const AppContext& Context() const { return m_context; }
 
     // A later start asked for the main window.
@@ -78,6 +72,7 @@ public:
     void showMainWindow();
     void closeFromTray();
     void showAbout();
+    // Asks for the options dialog.
     void showOptions();
     // The state icon the tray and the application show (0 active, 1 inactive).
     int trayIconIndex() const { return m_trayImage; }
@@ -99,8 +94,10 @@ public:
     void applyShownEntry(int row);
     // Files dropped from a file manager: the existing ones join the list, in order.
     void AddDroppedFiles(const QStringList& paths);
-    // Turns a picture into the wallpaper, or into the viewer's picture while the viewer is open.
+    // Asks for a picture to become the wallpaper, or the slide show's picture while that is open.
     void ApplyWallpaper(const QString& path);
+    // Composes the picture for the monitors, writes the file and installs it; false when nothing changed.
+    bool InstallWallpaper(const QString& path);
     // The screen-sized bitmap beside the executable.
     QString WallpaperFileName() const;
     // The primary screen's size in physical pixels, as Qt reports it.
@@ -115,9 +112,9 @@ public:
     void applyIfScreensSettled();
     static constexpr int ScreenSettleMs = 400;
     QTimer* screenSettleTimer = nullptr;
-    // Opens the full-screen viewer (brings it to the front when it is open already).
+    // Asks for the full-screen viewer (brought to the front when it is open already).
     void showSlideShow();
-    // Opens the viewer and makes it the active window, as the tray icon's double click does.
+    // Asks for the viewer as the active window, as the tray icon's double click does.
     void showSlideShowActive();
 
     // List drawing: frees every entry's thumbnail, first to last (the entries stay).
@@ -151,7 +148,7 @@ public:
     QAction* rotationAction = nullptr;
     QAction* quitAction = nullptr;
 
-    // Dialogs: the options dialog and the About dialog with the component that fills it.
+    // The About dialog with the component that fills it.
     AboutBox* aboutBox = nullptr;
 
     // The list pane's width as the user left it.
@@ -169,6 +166,13 @@ public:
 Q_SIGNALS:
     // The user answered "Oui" to the quit question: the program ends.
     void quitConfirmed();
+    // The user or the inactivity watch asked for the slide show; activate: it becomes the active window.
+    void slideShowRequested(bool activate);
+    void optionsRequested();
+    // A picture is to become the wallpaper (or the open slide show's picture).
+    void wallpaperDue(const QString& path);
+    // The screens settled after a change, before the wallpaper is applied again for them.
+    void screensSettled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -191,8 +195,6 @@ private:
     void ShowRotationState(bool active);
 
     AppContext m_context;
-    SlideShowWindow* m_slideShow = nullptr;
-    OptionsDialog* m_optionsDialog = nullptr;
     int m_panelWidth = 185;
     int m_trayImage = 1;
     // Makes the icon with its menu, once, without showing it.
@@ -200,8 +202,6 @@ private:
     TrayIcon* m_trayIcon = nullptr;
     InactivityWatch* m_inactivityWatch = nullptr;
     RotationScheduler* m_rotation = nullptr;
-    // Composes the picture for the monitors, writes the file and installs it; false when nothing changed.
-    bool InstallWallpaper(const QString& path);
     // Follows Qt's screens: any change of theirs calls noteScreenChange().
     void WatchScreens();
     // The primary monitor-sized wallpaper canvas (the file's pixels), and the whole screen's for an installer

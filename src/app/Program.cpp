@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "Application.h"
 #include "CommandLine.h"
 #include "DialogPrompts.h"
 #include "ErrorHandler.h"
@@ -111,7 +112,7 @@ int RunProgram(int argc, char* argv[])
     auto mainWindow = std::make_unique<MainWindow>(context);
     auto slideShow = std::make_unique<SlideShowWindow>(mainWindow->pictureList->model());
     auto optionsDialog = std::make_unique<OptionsDialog>(context.exePath);
-    mainWindow->attachWindows(slideShow.get(), optionsDialog.get());
+    Application application(*mainWindow, slideShow.get(), optionsDialog.get());
     QObject::connect(&instance, &SingleInstance::requestReceived, mainWindow.get(), &MainWindow::PerformRequest);
     QObject::connect(mainWindow.get(), &MainWindow::quitConfirmed, &sessionEnd, &SessionEnd::quit);
     QObject::connect(&sessionEnd, &SessionEnd::saveRequested, mainWindow.get(), &MainWindow::saveAtSessionEnd);

@@ -6,7 +6,6 @@
 #include "ErrorHandler.h"
 #include "TrayIcon.h"
 #include "controls/CountdownBar.h"
-#include "viewer/SlideShowWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,10 +117,19 @@ void MainWindow::CreateTrayIcon()
     connect(m_trayIcon, &TrayIcon::viewerRequested, this, &MainWindow::showSlideShowActive);
 }
 
+void MainWindow::showSlideShow()
+{
+    Q_EMIT slideShowRequested(false);
+}
+
 void MainWindow::showSlideShowActive()
 {
-    showSlideShow();
-    QApplication::setActiveWindow(m_slideShow && m_slideShow->isVisible() ? static_cast<QWidget*>(m_slideShow) : this);
+    Q_EMIT slideShowRequested(true);
+}
+
+void MainWindow::showOptions()
+{
+    Q_EMIT optionsRequested();
 }
 
 void MainWindow::PerformRequest(InstanceRequest request)

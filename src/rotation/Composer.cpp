@@ -9,8 +9,6 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/WallpaperInstaller.h"
-#include "platform/WindowSystem.h"
-#include "viewer/SlideShowWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -45,14 +43,7 @@ MonitorLayout MainWindow::CurrentMonitorLayout() const
 
 void MainWindow::ApplyWallpaper(const QString& path)
 {
-    // Only while the main window itself is being created.
-    if (!m_slideShow)
-        return;
-    if (m_slideShow->isVisible()) {
-        m_slideShow->showPicture(path);
-        return;
-    }
-    InstallWallpaper(path);
+    Q_EMIT wallpaperDue(path);
 }
 
 bool MainWindow::InstallWallpaper(const QString& path)
@@ -139,11 +130,7 @@ void MainWindow::applyIfScreensSettled()
         return;
     }
     m_screenChangedAt.reset();
-    if (m_slideShow) {
-        m_slideShow->FollowPrimaryScreen();
-        // The viewer's move goes out before the picture is composed, which takes a while on a slow machine.
-        WindowSystem::FlushRequests();
-    }
+    Q_EMIT screensSettled();
     // The picture the wallpaper shows: the one this run applied, else the list's current entry (what an earlier
     // run left on the desktop).
     QString path = m_wallpaperPath;

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
+#include "app/Application.h"
 #include "app/Artwork.h"
 #include "app/MainWindow.h"
 #include "app/TrayIcon.h"
@@ -113,7 +114,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         SlideShowWindow viewer(form.pictureList->model());
-        form.attachWindows(&viewer, nullptr);
+        Application links(form, &viewer, nullptr);
         form.showWindowAction->trigger();
         QVERIFY(form.isVisible());
         // "Paramètres" again: the window stays as it is.
@@ -186,7 +187,7 @@ private Q_SLOTS:
         context.wallpaper = &installer;
         MainWindow form(context);
         SlideShowWindow viewer(form.pictureList->model());
-        form.attachWindows(&viewer, nullptr);
+        Application links(form, &viewer, nullptr);
         const QStringList pictures{app.path(QStringLiteral("a.jpg")), app.path(QStringLiteral("b.jpg")),
                                    app.path(QStringLiteral("c.jpg"))};
         for (const QString& picture : pictures) {
@@ -230,7 +231,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         SlideShowWindow viewer(form.pictureList->model());
-        form.attachWindows(&viewer, nullptr);
+        Application links(form, &viewer, nullptr);
         form.PerformRequest(InstanceRequest::SlideShow);
         QVERIFY(viewer.isVisible());
         QVERIFY(!form.isVisible());

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
+#include "app/Application.h"
 #include "app/ErrorHandler.h"
 #include "app/MainWindow.h"
 #include "controls/CountdownBar.h"
@@ -167,7 +168,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.attachWindows(nullptr, &dialog);
+        Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(duration);
         form.inactivityWatch().setDelaySeconds(delay);
         form.inactivityWatch().setEnabled(watch);
@@ -183,7 +184,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.attachWindows(nullptr, &dialog);
+        Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(61);
         form.inactivityWatch().setEnabled(true);
@@ -202,7 +203,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.attachWindows(nullptr, &dialog);
+        Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(25 * 3600000.0);
         RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
@@ -214,7 +215,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.attachWindows(nullptr, &dialog);
+        Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(false);
@@ -253,7 +254,7 @@ private Q_SLOTS:
         context.inputActivity = &source;
         MainWindow form(context);
         OptionsDialog dialog(form.Context().exePath);
-        form.attachWindows(nullptr, &dialog);
+        Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(true);
@@ -286,7 +287,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.attachWindows(nullptr, &dialog);
+        Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setEnabled(false);
         QWidget other;
@@ -317,7 +318,7 @@ private Q_SLOTS:
         ErrorHandler::Install(&app.prompts);
         MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.attachWindows(nullptr, &dialog);
+        Application links(form, nullptr, &dialog);
 
         // Checked and "Ok": the entry is written for this executable.
         Seen seen = RunOptions(form, dialog, [&] {
@@ -358,7 +359,7 @@ private Q_SLOTS:
         ErrorHandler::Install(&app.prompts);
         MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.attachWindows(nullptr, &dialog);
+        Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         writeFile(entryPath(), "not a desktop entry\n");
         const Seen seen = RunOptions(form, dialog, [&] {
@@ -384,7 +385,7 @@ private Q_SLOTS:
         writeFile(m_config.filePath(QStringLiteral("autostart")), "file");
         MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
-        form.attachWindows(nullptr, &dialog);
+        Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         bool openAfterOk = false;
         RunOptions(form, dialog, [&] {

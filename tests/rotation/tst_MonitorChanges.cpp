@@ -2,6 +2,7 @@
 #include "FakeMonitorLayoutSource.h"
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "core/RotationScheduler.h"
 #include "listview/ImageListBox.h"
@@ -41,6 +42,7 @@ private:
         FakeMonitorLayoutSource monitors;
         std::unique_ptr<MainWindow> form;
         std::unique_ptr<SlideShowWindow> viewer;
+        std::unique_ptr<Application> links;
 
         explicit Program(WallpaperInstaller* installer)
         {
@@ -49,7 +51,7 @@ private:
             context.monitors = &monitors;
             form = std::make_unique<MainWindow>(context);
             viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
-            form->attachWindows(viewer.get(), nullptr);
+            links = std::make_unique<Application>(*form, viewer.get(), nullptr);
         }
         // A picture where every pixel differs from its neighbours.
         QString picture(const QString& name, int width, int height) const

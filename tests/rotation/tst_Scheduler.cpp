@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "RecordingWallpaperInstaller.h"
+#include "app/Application.h"
 #include "app/Artwork.h"
 #include "app/MainWindow.h"
 #include "controls/CountdownBar.h"
@@ -27,6 +28,7 @@ private:
         RecordingWallpaperInstaller installer;
         std::unique_ptr<MainWindow> form;
         std::unique_ptr<SlideShowWindow> viewer;
+        std::unique_ptr<Application> links;
 
         // A list of small pictures named after the letters; the letters in missing have no file.
         Rotation(const QString& letters, const QString& missing = {}, double durationMs = 60000)
@@ -35,7 +37,7 @@ private:
             context.wallpaper = &installer;
             form = std::make_unique<MainWindow>(context);
             viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
-            form->attachWindows(viewer.get(), nullptr);
+            links = std::make_unique<Application>(*form, viewer.get(), nullptr);
             QImage image(4, 3, QImage::Format_RGB32);
             image.fill(Qt::white);
             for (const QChar letter : letters) {

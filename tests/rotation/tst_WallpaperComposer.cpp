@@ -5,6 +5,7 @@
 #include "PictureBombs.h"
 #include "PixelBlock.h"
 #include "RecordingWallpaperInstaller.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "controls/SlidePanel.h"
 #include "core/RotationScheduler.h"
@@ -303,7 +304,7 @@ private Q_SLOTS:
         context.wallpaper = &installer;
         MainWindow form(context);
         SlideShowWindow viewer(form.pictureList->model());
-        form.attachWindows(&viewer, nullptr);
+        Application links(form, &viewer, nullptr);
         const QString picture = brightJpeg(300, 200);
 
         form.ApplyWallpaper(picture);
@@ -331,7 +332,7 @@ private Q_SLOTS:
         context.wallpaper = &installer;
         MainWindow form(context);
         SlideShowWindow viewer(form.pictureList->model());
-        form.attachWindows(&viewer, nullptr);
+        Application links(form, &viewer, nullptr);
         viewer.show();
         const QString picture = brightJpeg(40, 30);
         form.ApplyWallpaper(picture);
@@ -360,7 +361,7 @@ private Q_SLOTS:
         form.ApplyWallpaper(brightJpeg(30, 20));
         QVERIFY(installer.installed().isEmpty());
 
-        form.attachWindows(&viewer, nullptr);
+        Application links(form, &viewer, nullptr);
         form.ApplyWallpaper(brightJpeg(30, 20));
         QCOMPARE(installer.installed().size(), 1);
         const QByteArray before = [&] {

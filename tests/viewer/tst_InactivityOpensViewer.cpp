@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "core/InactivityWatch.h"
 #include "listview/ImageListBox.h"
@@ -23,6 +24,7 @@ private:
         FakeInputActivitySource source;
         std::unique_ptr<MainWindow> form;
         std::unique_ptr<SlideShowWindow> viewer;
+        std::unique_ptr<Application> links;
 
         explicit Window(const QByteArray& ini = QByteArray())
         {
@@ -31,7 +33,7 @@ private:
             context.inputActivity = &source;
             form = std::make_unique<MainWindow>(context);
             viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
-            form->attachWindows(viewer.get(), nullptr);
+            links = std::make_unique<Application>(*form, viewer.get(), nullptr);
         }
         ~Window()
         {

@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "controls/SlidePicture.h"
 #include "core/RotationScheduler.h"
@@ -63,6 +64,7 @@ struct Viewer
     FakeInhibitor inhibitor;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<SlideShowWindow> slideShow;
+    std::unique_ptr<Application> links;
     QStringList files;
     // The entries the viewer closed on, one per close.
     QList<int> finishedRows;
@@ -75,7 +77,7 @@ struct Viewer
         slideShow = std::make_unique<SlideShowWindow>(mainWindow->pictureList->model());
         slideShow->SetScreenSaverInhibitor(&inhibitor);
         QObject::connect(slideShow.get(), &SlideShowWindow::finished, [this](int row) { finishedRows.append(row); });
-        mainWindow->attachWindows(slideShow.get(), nullptr);
+        links = std::make_unique<Application>(*mainWindow, slideShow.get(), nullptr);
         clock.viewer = slideShow.get();
         for (int i = 0; i < entries; ++i) {
             const QString path = app.path(QStringLiteral("%1.jpg").arg(i));
