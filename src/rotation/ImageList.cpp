@@ -6,7 +6,6 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
-#include "viewer/SlideShowWindow.h"
 
 const QString MainWindow::PictureFilter = QStringLiteral(
     "Tout (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
