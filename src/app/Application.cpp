@@ -5,6 +5,7 @@
 #include "controls/TimeOfDayEdit.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
+#include "dialogs/AboutDialog.h"
 #include "dialogs/OptionsDialog.h"
 #include "platform/WindowSystem.h"
 #include "viewer/SlideShowWindow.h"
@@ -21,8 +22,10 @@ constexpr long double DaysPerSecond = 1.0L / 86400.0L;
 } // namespace
 
 Application::Application(MainWindow& mainWindow, SlideShowWindow* slideShow, OptionsDialog* options, QObject* parent)
-    : QObject(parent), m_mainWindow(mainWindow), m_slideShow(slideShow), m_options(options)
+    : QObject(parent), m_mainWindow(mainWindow), m_slideShow(slideShow), m_options(options),
+      m_about(std::make_unique<AboutDialog>(&mainWindow))
 {
+    connect(&mainWindow, &MainWindow::aboutRequested, this, &Application::showAbout);
     connect(&mainWindow, &MainWindow::slideShowRequested, this, &Application::showSlideShow);
     connect(&mainWindow, &MainWindow::optionsRequested, this, &Application::showOptions);
     connect(&mainWindow, &MainWindow::wallpaperDue, this, &Application::showOrInstall);
@@ -37,6 +40,14 @@ Application::Application(MainWindow& mainWindow, SlideShowWindow* slideShow, Opt
     // The inactivity countdown starts again from its full length once the dialog is gone.
     if (options)
         connect(options, &OptionsDialog::closed, &mainWindow.inactivityWatch(), &InactivityWatch::restartCountdown);
+}
+
+Application::~Application() = default;
+
+void Application::showAbout()
+{
+    m_about->SetFilename(m_mainWindow.Context().exePath);
+    m_about->openDialog();
 }
 
 void Application::showSlideShow(bool activate)

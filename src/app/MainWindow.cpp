@@ -6,7 +6,6 @@
 #include "TrayIcon.h"
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
-#include "dialogs/AboutBox.h"
 #include "listview/ImageListBox.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
@@ -135,7 +134,6 @@ void MainWindow::CreateControls()
     CreateTrayMenu();
     ConnectRotation();
     connect(m_inactivityWatch, &InactivityWatch::idle, this, &MainWindow::showSlideShow);
-    aboutBox = new AboutBox(this);
 }
 
 void MainWindow::startUp()

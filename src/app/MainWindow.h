@@ -22,7 +22,6 @@ class QToolButton;
 class QSplitter;
 class QStatusBar;
 class QTimer;
-class AboutBox;
 class ImageListBox;
 class CountdownBar;
 class PreviewPanel;
@@ -71,6 +70,7 @@ public:
     TrayIcon* trayIcon() const { return m_trayIcon; }
     void showMainWindow();
     void closeFromTray();
+    // Asks for the About dialog, which describes the running executable.
     void showAbout();
     // Asks for the options dialog.
     void showOptions();
@@ -148,9 +148,6 @@ public:
     QAction* rotationAction = nullptr;
     QAction* quitAction = nullptr;
 
-    // The About dialog with the component that fills it.
-    AboutBox* aboutBox = nullptr;
-
     // The list pane's width as the user left it.
     int PanelWidth() const;
     void SetPanelWidth(int width);
@@ -169,6 +166,7 @@ Q_SIGNALS:
     // The user or the inactivity watch asked for the slide show; activate: it becomes the active window.
     void slideShowRequested(bool activate);
     void optionsRequested();
+    void aboutRequested();
     // A picture is to become the wallpaper (or the open slide show's picture).
     void wallpaperDue(const QString& path);
     // The screens settled after a change, before the wallpaper is applied again for them.

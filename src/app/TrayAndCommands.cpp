@@ -132,6 +132,11 @@ void MainWindow::showOptions()
     Q_EMIT optionsRequested();
 }
 
+void MainWindow::showAbout()
+{
+    Q_EMIT aboutRequested();
+}
+
 void MainWindow::PerformRequest(InstanceRequest request)
 {
     ErrorHandler::Guard(this, [this, request] {

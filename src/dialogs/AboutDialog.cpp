@@ -4,6 +4,12 @@
 
 #include "app/VersionResource.h"
 #include "controls/LinkLabel.h"
+#include "platform/DateTime.h"
+#include "platform/FileAccess.h"
+#include "platform/FormatDateTime.h"
+#include "platform/MinimizeName.h"
+#include "platform/Paths.h"
+#include "platform/VersionInfo.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -49,11 +55,33 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& bounds, const 
     return label;
 }
 
+// The file's size as a 32-bit signed number, -1 when there is no such file.
+qint32 FileSize(const QString& path)
+{
+    const std::optional<FileAccess::Info> info = FileAccess::Stat(path);
+    if (!info)
+        return -1;
+    return qint32(quint32(quint64(info->size) & 0xFFFFFFFFu));
+}
+
+// The file's last-write time in local time, at the two-second resolution of packed file dates; 0 when there is no
+// such file.
+TDateTime FileDate(const QString& path)
+{
+    const std::optional<FileAccess::Info> info = FileAccess::Stat(path);
+    if (!info)
+        return 0;
+    QDateTime time = info->modified.toLocalTime();
+    const QTime clock = time.time();
+    time.setTime(QTime(clock.hour(), clock.minute(), clock.second() & ~1));
+    return DateTime::FromQDateTime(time);
+}
+
 } // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
+AboutDialog::AboutDialog(QObject* owner) : m_owner(owner)
 {
-    setObjectName(QStringLiteral("About"));
+    setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("A Propos"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -120,6 +148,100 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     // Centred on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+}
+
+void AboutDialog::openDialog()
+{
+    for (QLabel* label : {companyLabel, productLabel, descriptionLabel, versionLabel, copyrightLabel, commentsLabel,
+                          static_cast<QLabel*>(webLink), originalNameLabel, trademarksLabel})
+        label->clear();
+    webLink->adjustSize();
+
+    const auto* owner = qobject_cast<const QWidget*>(m_owner.data());
+    if (!owner || !owner->isWindow() || !Paths::FileExists(m_filename))
+        return;
+
+    const QImage icon = VersionInfo::FileIcon(m_filename);
+    if (icon.isNull())
+        iconLabel->clear();
+    else
+        iconLabel->setPixmap(QPixmap::fromImage(icon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+
+    if (!FillVersionStrings())
+        return;
+
+    pathLabel->setText(MinimizeName(Filename(), pathLabel->fontMetrics(), pathLabel->width() - 10));
+    const QString path = Filename();
+    dateSizeLabel->setText(FormatDateTime(QStringLiteral("c"), FileDate(path)) + QStringLiteral(" (") +
+                           AboutDialog::SizeText(FileSize(path)) + QLatin1Char(')'));
+
+    if (!isVisible())
+        exec();
+}
+
+bool AboutDialog::FillVersionStrings()
+{
+    const QByteArray data = VersionInfo::FileVersionData(m_filename);
+    // No version data: the version lines stay empty and the dialog still opens.
+    if (data.isEmpty())
+        return true;
+    if (!VersionInfo::QueryValue(data, QStringLiteral("\\")))
+        return false;
+    const auto translation = VersionInfo::QueryValue(data, QStringLiteral("\\VarFileInfo\\Translation"));
+    if (!translation || translation->bytes.size() < 4)
+        return false;
+    const auto byte = [&](int i) { return quint32(quint8(translation->bytes[i])); };
+    const quint32 language = byte(0) | byte(1) << 8;
+    const quint32 codePage = byte(2) | byte(3) << 8;
+    // The first translation's language and code page, as eight upper-case hexadecimal digits.
+    const QString table =
+        QStringLiteral("\\StringFileInfo\\") +
+        QStringLiteral("%1%2").arg(language, 4, 16, QLatin1Char('0')).arg(codePage, 4, 16, QLatin1Char('0')).toUpper() +
+        QLatin1Char('\\');
+
+    static const char* const Keys[] = {"CompanyName",      "ProductName",    "FileDescription", "ProductVersion",
+                                       "FileVersion",      "LegalCopyright", "Comments",        "InternalName",
+                                       "OriginalFilename", "LegalTrademarks"};
+    for (int index = 0; index < 10; ++index) {
+        const auto value = VersionInfo::QueryValue(data, table + QLatin1String(Keys[index]));
+        if (!value || value->length <= 0)
+            continue;
+        const QString text = VersionInfo::ValueText(*value);
+        switch (index) {
+        case 0:
+            companyLabel->setText(text);
+            break;
+        case 1:
+            productLabel->setText(text);
+            break;
+        case 2:
+            descriptionLabel->setText(text);
+            break;
+        case 3:
+            versionLabel->setText(QStringLiteral("Version ") + text);
+            break;
+        case 4:
+            versionLabel->setText(versionLabel->text() + QStringLiteral(" (Build ") + text + QLatin1Char(')'));
+            break;
+        case 5:
+            copyrightLabel->setText(text);
+            break;
+        case 6:
+            commentsLabel->setText(text);
+            break;
+        case 7:
+            webLink->setText(text);
+            webLink->adjustSize();
+            break;
+        case 8:
+            originalNameLabel->setText(text);
+            break;
+        case 9:
+            trademarksLabel->setText(text);
+            break;
+        }
+    }
+    return true;
 }
 
 void AboutDialog::okClicked()

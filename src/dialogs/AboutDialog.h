@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -10,13 +11,15 @@ class QLabel;
 class QPushButton;
 class LinkLabel;
 
-// The About dialog: the icon, version strings, path, date and size of a file. AboutBox fills and opens it.
+// The About dialog: the icon, version strings, path, date and size of a file. It is a window of its own; its
+// owner (not its parent) decides whether it opens at all.
 class AboutDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit AboutDialog(QWidget* parent = nullptr);
+    // The dialog opens only when the owner is a window.
+    explicit AboutDialog(QObject* owner = nullptr);
 
     QLabel* iconLabel = nullptr;
     QPushButton* okButton = nullptr;
@@ -34,9 +37,13 @@ public:
     QLabel* dateSizeLabel = nullptr;
     QLabel* bannerLabel = nullptr;
 
-    // The dialog's own copy of the file name, for the path and date lines.
+    // The file described.
     QString Filename() const { return m_filename; }
     void SetFilename(const QString& filename) { m_filename = filename; }
+    // Fills the dialog for Filename and shows it modally; returns when it is closed, at once when it is not
+    // shown (no window owner, no such file, unreadable version data) or when it is open already (it is
+    // refreshed).
+    void openDialog();
 
     void okClicked();
     // Opens "http://" + the link's caption + "/".
@@ -51,6 +58,10 @@ public:
     static QImage Banner();
 
 private:
+    // Fills the version labels; false when the version data cannot be read although the file has some.
+    bool FillVersionStrings();
+
+    QPointer<QObject> m_owner;
     QString m_filename;
     std::function<void(const QUrl&)> m_opener;
 };

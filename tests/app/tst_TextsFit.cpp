@@ -6,7 +6,6 @@
 #include "app/MainWindow.h"
 #include "app/QuorvelleApplication.h"
 #include "controls/TimeOfDayEdit.h"
-#include "dialogs/AboutBox.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/OptionsDialog.h"
 
@@ -112,9 +111,9 @@ private Q_SLOTS:
     {
         // Filled from the program's own executable, as its "A propos" does.
         QWidget owner;
-        AboutBox apropos(&owner);
-        apropos.SetFilename(QStringLiteral(QUORVELLE_EXE_PATH));
-        const QStringList cut = CutTextsOfModal([&] { apropos.OpenDlg(); });
+        AboutDialog aboutDialog(&owner);
+        aboutDialog.SetFilename(QStringLiteral(QUORVELLE_EXE_PATH));
+        const QStringList cut = CutTextsOfModal([&] { aboutDialog.openDialog(); });
         QVERIFY2(cut.isEmpty(), qPrintable(Listing(cut)));
     }
 

@@ -1,9 +1,9 @@
 #include "AppFixture.h"
 #include "BinaryTestFiles.h"
+#include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/VersionResource.h"
 #include "controls/LinkLabel.h"
-#include "dialogs/AboutBox.h"
 #include "dialogs/AboutDialog.h"
 #include "platform/VersionInfo.h"
 
@@ -39,13 +39,13 @@ Shown Snapshot(AboutDialog* about)
 }
 
 // Opens the dialog; while it is shown, runs the test's step, records what it shows and presses "Ok".
-Shown Open(AboutBox& apropos, const std::function<void(AboutDialog*)>& step = {})
+Shown Open(AboutDialog& aboutDialog, const std::function<void(AboutDialog*)>& step = {})
 {
     Shown shown;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        AboutDialog* about = apropos.Form();
+        AboutDialog* about = &aboutDialog;
         if (!about->isVisible())
             return;
         if (step)
@@ -54,7 +54,7 @@ Shown Open(AboutBox& apropos, const std::function<void(AboutDialog*)>& step = {}
         QTest::mouseClick(about->okButton, Qt::LeftButton);
     });
     timer.start(0);
-    apropos.OpenDlg();
+    aboutDialog.openDialog();
     timer.stop();
     return shown;
 }
@@ -104,9 +104,9 @@ private Q_SLOTS:
         // The block read back from the file is the one linked in.
         QCOMPARE(VersionInfo::FileVersionData(path), VersionResource::Block());
 
-        AboutBox apropos(&m_owner);
-        apropos.SetFilename(path);
-        const Shown shown = Open(apropos);
+        AboutDialog aboutDialog(&m_owner);
+        aboutDialog.SetFilename(path);
+        const Shown shown = Open(aboutDialog);
         QVERIFY(shown.visible);
         QCOMPARE(shown.text("companyLabel"), QStringLiteral("Projet Quorvelle"));
         QCOMPARE(shown.text("productLabel"), QStringLiteral("Quorvelle"));
@@ -142,9 +142,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, block);
         QFETCH(QString, line);
         const QString path = write(QStringLiteral("versions.exe"), Pe({{16, 1, block}}));
-        AboutBox apropos(&m_owner);
-        apropos.SetFilename(path);
-        const Shown shown = Open(apropos);
+        AboutDialog aboutDialog(&m_owner);
+        aboutDialog.SetFilename(path);
+        const Shown shown = Open(aboutDialog);
         QVERIFY(shown.visible);
         QCOMPARE(shown.text("versionLabel"), line);
     }
@@ -158,9 +158,9 @@ private Q_SLOTS:
         const QString path =
             write(QStringLiteral("several.exe"),
                   Pe({{14, 1, GroupIcon({{32, 32, 1}})}, {3, 1, DibIcon(32, QColor(10, 200, 30))}, {16, 1, block}}));
-        AboutBox apropos(&m_owner);
-        apropos.SetFilename(path);
-        const Shown shown = Open(apropos);
+        AboutDialog aboutDialog(&m_owner);
+        aboutDialog.SetFilename(path);
+        const Shown shown = Open(aboutDialog);
         QVERIFY(shown.visible);
         QCOMPARE(shown.text("productLabel"), QStringLiteral("Product"));
         QCOMPARE(shown.text("trademarksLabel"), QStringLiteral("TM"));
@@ -174,10 +174,10 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("true"));
         QFile::remove(path);
         QVERIFY(QFile::copy(QStringLiteral("/bin/true"), path));
-        AboutBox apropos(&m_owner);
-        apropos.Form()->descriptionLabel->setText(QStringLiteral("old"));
-        apropos.SetFilename(path);
-        const Shown shown = Open(apropos);
+        AboutDialog aboutDialog(&m_owner);
+        aboutDialog.descriptionLabel->setText(QStringLiteral("old"));
+        aboutDialog.SetFilename(path);
+        const Shown shown = Open(aboutDialog);
         QVERIFY(shown.visible);
         for (const char* name : {"companyLabel", "productLabel", "descriptionLabel", "versionLabel", "copyrightLabel",
                                  "commentsLabel", "originalNameLabel", "trademarksLabel", "webLink"})
@@ -209,12 +209,12 @@ private Q_SLOTS:
         write(QStringLiteral("notrans.exe"), Pe({{16, 1, EncodeNode(noTranslation)}}));
 
         QObject plainOwner;
-        AboutBox apropos(windowOwner ? static_cast<QObject*>(&m_owner) : &plainOwner);
-        AboutDialog* about = apropos.Form();
+        AboutDialog aboutDialog(windowOwner ? static_cast<QObject*>(&m_owner) : &plainOwner);
+        AboutDialog* about = &aboutDialog;
         about->productLabel->setText(QStringLiteral("old"));
         about->pathLabel->setText(QStringLiteral("old path"));
-        apropos.SetFilename(m_dir.filePath(name));
-        const Shown shown = Open(apropos);
+        aboutDialog.SetFilename(m_dir.filePath(name));
+        const Shown shown = Open(aboutDialog);
         QVERIFY(!shown.visible);
         // The version labels are cleared first; the path line keeps what it had.
         QCOMPARE(about->productLabel->text(), QString());
@@ -228,9 +228,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime(QDate(2004, 1, 15), QTime(13, 45, 31)), QFileDevice::FileModificationTime));
         file.close();
-        AboutBox apropos(&m_owner);
-        apropos.SetFilename(path);
-        const Shown shown = Open(apropos);
+        AboutDialog aboutDialog(&m_owner);
+        aboutDialog.SetFilename(path);
+        const Shown shown = Open(aboutDialog);
         QVERIFY(shown.visible);
         // Two-second resolution of file dates.
         QCOMPARE(shown.text("dateSizeLabel"), QStringLiteral("15/01/2004 13:45:30 (1,21 Ko)"));
@@ -261,12 +261,12 @@ private Q_SLOTS:
     {
         const QString first = write(QStringLiteral("first.exe"), Pe({{16, 1, Strings({{"ProductName", "Premier"}})}}));
         const QString second = write(QStringLiteral("second.exe"), Pe({{16, 1, Strings({{"ProductName", "Second"}})}}));
-        AboutBox apropos(&m_owner);
-        apropos.SetFilename(first);
+        AboutDialog aboutDialog(&m_owner);
+        aboutDialog.SetFilename(first);
         bool returnedAtOnce = false;
-        const Shown shown = Open(apropos, [&](AboutDialog*) {
-            apropos.SetFilename(second);
-            apropos.OpenDlg();
+        const Shown shown = Open(aboutDialog, [&](AboutDialog*) {
+            aboutDialog.SetFilename(second);
+            aboutDialog.openDialog();
             returnedAtOnce = true;
         });
         QVERIFY(returnedAtOnce);
@@ -278,20 +278,21 @@ private Q_SLOTS:
     {
         const QString path =
             write(QStringLiteral("site.exe"), Pe({{16, 1, Strings({{"InternalName", "quorvelle.example"}})}}));
-        AboutBox apropos(&m_owner);
+        AboutDialog aboutDialog(&m_owner);
         QList<QUrl> opened;
-        apropos.Form()->SetOpener([&](const QUrl& url) { opened.append(url); });
-        apropos.Form()->webLink->SetOpener([&](const QUrl& url) { opened.append(url); });
-        apropos.Form()->webLink->SetLink(QStringLiteral("http://elsewhere.example/"));
-        apropos.SetFilename(path);
-        Open(apropos, [&](AboutDialog* about) { QTest::mouseClick(about->webLink, Qt::LeftButton, {}, QPoint(3, 3)); });
+        aboutDialog.SetOpener([&](const QUrl& url) { opened.append(url); });
+        aboutDialog.webLink->SetOpener([&](const QUrl& url) { opened.append(url); });
+        aboutDialog.webLink->SetLink(QStringLiteral("http://elsewhere.example/"));
+        aboutDialog.SetFilename(path);
+        Open(aboutDialog,
+             [&](AboutDialog* about) { QTest::mouseClick(about->webLink, Qt::LeftButton, {}, QPoint(3, 3)); });
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://quorvelle.example/"))});
     }
 
     void layout()
     {
-        AboutBox apropos(&m_owner);
-        AboutDialog* about = apropos.Form();
+        AboutDialog aboutDialog(&m_owner);
+        AboutDialog* about = &aboutDialog;
         QCOMPARE(about->windowTitle(), QStringLiteral("A Propos"));
         QCOMPARE(about->size(), QSize(410, 280));
         QCOMPARE(about->productLabel->geometry(), QRect(80, 17, 326, 59));
@@ -318,17 +319,17 @@ private Q_SLOTS:
         AppFixture app;
         QVERIFY(QFile::copy(QStringLiteral(QUORVELLE_EXE_PATH), app.exePath()));
         MainWindow form(app.context());
-        QVERIFY(form.aboutBox);
+        Application links(form, nullptr, nullptr);
         Shown shown;
         QTimer::singleShot(0, &form, [&] {
-            shown = Snapshot(form.aboutBox->Form());
-            form.aboutBox->Form()->okClicked();
+            shown = Snapshot(&links.aboutDialog());
+            links.aboutDialog().okClicked();
         });
         form.showAbout();
         QVERIFY(shown.visible);
         QCOMPARE(shown.text("productLabel"), QStringLiteral("Quorvelle"));
         QVERIFY(shown.text("pathLabel").endsWith(QStringLiteral("/Wall")));
-        QCOMPARE(form.aboutBox->Filename(), app.exePath());
+        QCOMPARE(links.aboutDialog().Filename(), app.exePath());
     }
 };
 
