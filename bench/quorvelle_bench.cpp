@@ -7,6 +7,7 @@
 #include "FakeClock.h"
 #include "FakePrompts.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "TrayHost.h"
 #include "XvfbServer.h"
 
@@ -292,7 +293,7 @@ bool WriteBmp24(const QImage& source, const QString& path)
             dst[3 * x + 2] = char(src[3 * x]);
         }
     }
-    return JpegTestFiles::WriteFile(path, bytes);
+    return writeTestFile(path, bytes);
 }
 
 std::vector<Picture> MakePictures(const QString& folder, bool small)
@@ -324,7 +325,7 @@ std::vector<Picture> MakePictures(const QString& folder, bool small)
                             .arg(shape.height)
                             .arg(mp, 0, 'f', mp < 1 ? 2 : 0);
         const QImage photo = JpegTestFiles::SyntheticPhoto(shape.width, shape.height);
-        const bool written = shape.jpeg ? JpegTestFiles::WriteFile(picture.path, JpegTestFiles::Encode(photo, {}))
+        const bool written = shape.jpeg ? writeTestFile(picture.path, JpegTestFiles::Encode(photo, {}))
                                         : WriteBmp24(photo, picture.path);
         if (!written) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(picture.path));
@@ -554,7 +555,7 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
             return 3;
     } else if (args.figure == QLatin1String("ini-load") || args.figure == QLatin1String("ini-save")) {
         const QString path = QDir(work).filePath(QStringLiteral("list.ini"));
-        JpegTestFiles::WriteFile(path, IniText(10000, QStringLiteral("Wall"), args.file).toUtf8());
+        writeTestFile(path, IniText(10000, QStringLiteral("Wall"), args.file).toUtf8());
         if (args.figure == QLatin1String("ini-load")) {
             times = Time(args.repetitions, [&] {
                 const IniFile ini(path);
@@ -625,8 +626,8 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
         context.exePath = QDir(work).filePath(QStringLiteral("Wall"));
         context.clock = &clock;
         context.prompts = &prompts;
-        JpegTestFiles::WriteFile(QDir(work).filePath(QStringLiteral("Wall.ini")),
-                                 IniText(10000, QStringLiteral("Wall"), args.file).toUtf8());
+        writeTestFile(QDir(work).filePath(QStringLiteral("Wall.ini")),
+                      IniText(10000, QStringLiteral("Wall"), args.file).toUtf8());
         MainWindow form(context);
         if (args.figure == QLatin1String("form-load"))
             times = Time(args.repetitions, [&] { form.LoadSettings(); });
@@ -696,7 +697,7 @@ TrayFigure MeasureTray(const QString& picture, int restSeconds)
     program.install(QStringLiteral("Wall"));
     QString text = IniText(TrayEntries, QStringLiteral("Wall"), picture);
     text.replace(QStringLiteral("Actif=0"), QStringLiteral("Actif=1"));
-    JpegTestFiles::WriteFile(program.path(QStringLiteral("Wall.ini")), text.toUtf8());
+    writeTestFile(program.path(QStringLiteral("Wall.ini")), text.toUtf8());
     QProcess* process = program.start(QStringLiteral("Wall"));
     if (process->state() != QProcess::Running) {
         figure.note = QStringLiteral("skipped: the program did not start");
@@ -845,7 +846,7 @@ ApplyFigure MeasureApply(const QString& picture, const QSize& screen, int rotati
         QFile::copy(picture, copy);
         text += QStringLiteral("%1=%2\n").arg(i).arg(copy);
     }
-    JpegTestFiles::WriteFile(program.path(QStringLiteral("Wall.ini")), text.toUtf8());
+    writeTestFile(program.path(QStringLiteral("Wall.ini")), text.toUtf8());
     QProcess* process = program.start(QStringLiteral("Wall"));
     if (process->state() != QProcess::Running) {
         figure.note = QStringLiteral("skipped: the program did not start");
@@ -1147,7 +1148,7 @@ int RunParent(int argc, char** argv, const Options& options)
         rows.back().ours.ms = NaN;
         if (haveDjpeg) {
             const QString tiny = QDir(dir.path()).filePath(QStringLiteral("tiny.jpg"));
-            JpegTestFiles::WriteFile(tiny, JpegTestFiles::SyntheticJpeg(16, 16));
+            writeTestFile(tiny, JpegTestFiles::SyntheticJpeg(16, 16));
             rows.push_back({QStringLiteral("reference: djpeg start-up"),
                             QStringLiteral("JPEG 16×16"),
                             {},
@@ -1187,7 +1188,7 @@ int RunParent(int argc, char** argv, const Options& options)
             QDir(dir.path()).filePath(QStringLiteral("progressive.jpg")), true};
         JpegTestFiles::Options progressiveOptions;
         progressiveOptions.progressive = true;
-        const bool haveProgressive = JpegTestFiles::WriteFile(
+        const bool haveProgressive = writeTestFile(
             progressive.path,
             JpegTestFiles::Encode(JpegTestFiles::SyntheticPhoto(largestSize.width(), largestSize.height()),
                                   progressiveOptions));

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
+#include "TestFiles.h"
 #include "app/Application.h"
 #include "app/Artwork.h"
 #include "app/MainWindow.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
                                    app.path(QStringLiteral("c.jpg"))};
         for (const QString& picture : pictures) {
             if (!missingNext || picture != pictures[1])
-                QVERIFY(JpegTestFiles::WriteFile(picture, JpegTestFiles::SyntheticJpeg(40, 30)));
+                QVERIFY(writeTestFile(picture, JpegTestFiles::SyntheticJpeg(40, 30)));
             form.pictureList->addItem(picture);
         }
         form.rotation().setCurrentIndex(0);

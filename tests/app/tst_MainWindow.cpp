@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "app/ErrorHandler.h"
 #include "app/MainWindow.h"
 #include "app/TrayIcon.h"
@@ -254,7 +255,7 @@ private Q_SLOTS:
         const QString bmp = app.path(QStringLiteral("first.bmp"));
         const QString jpeg = app.path(QStringLiteral("second.jpg"));
         QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(320, 240), bmp));
-        QVERIFY(JpegTestFiles::WriteFile(jpeg, JpegTestFiles::SyntheticJpeg(400, 300)));
+        QVERIFY(writeTestFile(jpeg, JpegTestFiles::SyntheticJpeg(400, 300)));
         form.pictureList->addItem(bmp);
         form.pictureList->addItem(jpeg);
 

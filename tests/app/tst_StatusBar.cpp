@@ -1,15 +1,14 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
+#include "TestIconTheme.h"
 #include "app/MainWindow.h"
 #include "controls/PreviewPanel.h"
 
-#include <QDir>
 #include <QFile>
-#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 
@@ -25,31 +24,13 @@ bool WriteJpeg1536(const QString& path)
     if (data.isEmpty() || data.size() > 1536)
         return false;
     data.append(QByteArray(1536 - data.size(), '\0'));
-    return JpegTestFiles::WriteFile(path, data);
+    return writeTestFile(path, data);
 }
 
 bool SetModified(const QString& path, const QDateTime& when)
 {
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
-}
-
-// An icon theme of our own whose JPEG icon is one colour with a different top-left pixel.
-bool MakeTheme(const QString& root)
-{
-    const QString theme = root + QStringLiteral("/testtheme");
-    if (!QDir().mkpath(theme + QStringLiteral("/16x16/mimetypes")))
-        return false;
-    QFile index(theme + QStringLiteral("/index.theme"));
-    if (!index.open(QIODevice::WriteOnly))
-        return false;
-    index.write("[Icon Theme]\nName=testtheme\nDirectories=16x16/mimetypes\n\n"
-                "[16x16/mimetypes]\nSize=16\nType=Fixed\n");
-    index.close();
-    QImage icon(16, 16, QImage::Format_ARGB32);
-    icon.fill(IconColour);
-    icon.setPixel(0, 0, IconCorner);
-    return icon.save(theme + QStringLiteral("/16x16/mimetypes/image-jpeg.png"));
 }
 
 } // namespace
@@ -164,16 +145,9 @@ private Q_SLOTS:
 
     void firstPanelDrawing()
     {
-        QTemporaryDir icons;
-        QVERIFY(MakeTheme(icons.path()));
-        const QStringList oldPaths = QIcon::themeSearchPaths();
-        const QString oldTheme = QIcon::themeName();
-        const auto restore = qScopeGuard([&] {
-            QIcon::setThemeSearchPaths(oldPaths);
-            QIcon::setThemeName(oldTheme);
-        });
-        QIcon::setThemeSearchPaths({icons.path()});
-        QIcon::setThemeName(QStringLiteral("testtheme"));
+        // A theme of our own whose JPEG icon is one colour with a different top-left pixel.
+        const TestIconTheme theme(IconColour, IconCorner);
+        QVERIFY(theme.isValid());
 
         AppFixture app;
         const QString path = app.path(QStringLiteral("a.jpg"));

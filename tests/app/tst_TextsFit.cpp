@@ -2,6 +2,7 @@
 #include "CutTexts.h"
 #include "FreshDebianFonts.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "app/DialogPrompts.h"
 #include "app/MainWindow.h"
 #include "app/QuorvelleApplication.h"
@@ -75,7 +76,7 @@ private Q_SLOTS:
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), pointSize));
         AppFixture app;
         const QString picture = app.path(QStringLiteral("Vacances au bord de la mer.jpg"));
-        QVERIFY(JpegTestFiles::WriteFile(picture, JpegTestFiles::SyntheticJpeg(640, 480)));
+        QVERIFY(writeTestFile(picture, JpegTestFiles::SyntheticJpeg(640, 480)));
         app.writeIni("[Wall]\nWidth=391\nHeight=243\n[FileList]\n1=" + picture.toUtf8() + "\n");
         {
             MainWindow form(app.context());

@@ -7,6 +7,7 @@
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "PixelBlock.h"
+#include "TestFiles.h"
 #include "controls/SlidePanel.h"
 #include "controls/SlidePicture.h"
 #include "platform/BmpReader.h"
@@ -32,14 +33,6 @@ class tst_Diapo : public QObject
 private:
     QTemporaryDir m_dir;
 
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(bytes);
-        return path;
-    }
     // A small JPEG whose header claims the given size, padded to a size that can hold it: the fit needs only the
     // header.
     QString claimedJpeg(const QString& name, int width, int height)
@@ -47,7 +40,7 @@ private:
         QByteArray data = JpegTestFiles::SyntheticJpeg(16, 16);
         if (!JpegTestFiles::ClaimFrameSize(data, width, height))
             return QString();
-        return write(name, data);
+        return writeTestFileIn(m_dir, name, data);
     }
     // The panel as the viewer holds it: no margin, no inset, no caption, on black.
     static void setUpAsViewer(SlidePanel& panel, int width, int height)
@@ -237,7 +230,7 @@ private Q_SLOTS:
             path = m_dir.filePath(name);
             QVERIFY(QDir(m_dir.path()).mkpath(name));
         } else
-            path = create ? write(name, bytes) : m_dir.filePath(name);
+            path = create ? writeTestFileIn(m_dir, name, bytes) : m_dir.filePath(name);
 
         SlidePanel panel;
         showPanel(panel);
@@ -263,7 +256,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
-        const QString path = write(fileName, bytes);
+        const QString path = writeTestFileIn(m_dir, fileName, bytes);
         SlidePanel panel;
         showPanel(panel);
         setUpAsViewer(panel, 1024, 768);
@@ -278,14 +271,14 @@ private Q_SLOTS:
     void samePathTwiceLoadsTwice()
     {
         const QString path = m_dir.filePath(QStringLiteral("again.jpg"));
-        QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(40, 30)));
+        QVERIFY(writeTestFile(path, JpegTestFiles::SyntheticJpeg(40, 30)));
         SlidePanel panel;
         showPanel(panel);
         QSignalSpy changes(&panel, &SlidePanel::Change);
         panel.SetFilename(path);
         QCOMPARE(panel.ImageWidth(), 40);
         // The file changes on disk; assigning the same path reads it again.
-        QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(20, 50)));
+        QVERIFY(writeTestFile(path, JpegTestFiles::SyntheticJpeg(20, 50)));
         panel.SetFilename(path);
         QCOMPARE(panel.ImageWidth(), 20);
         QCOMPARE(panel.ImageHeight(), 50);
@@ -328,7 +321,7 @@ private Q_SLOTS:
 
     void emptyBitmapLoadsWithoutSize()
     {
-        const QString path = write(QStringLiteral("empty.bmp"), QByteArray());
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("empty.bmp"), QByteArray());
         SlidePanel panel;
         QSignalSpy changes(&panel, &SlidePanel::Change);
         panel.SetFilename(path);
@@ -361,8 +354,7 @@ private Q_SLOTS:
         options.sampling = JpegTestFiles::Sampling(sampling);
         options.progressive = progressive;
         const QString path = m_dir.filePath(QStringLiteral("sampled.jpg"));
-        QVERIFY(
-            JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options)));
+        QVERIFY(writeTestFile(path, JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options)));
 
         SlidePanel diapo;
         showPanel(diapo);
@@ -400,9 +392,9 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QSize, picture);
         QFETCH(QSize, panel);
-        const QString path =
-            write(QStringLiteral("sampled.bmp"),
-                  BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
+        const QString path = writeTestFileIn(
+            m_dir, QStringLiteral("sampled.bmp"),
+            BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
 
         SlidePanel diapo;
         showPanel(diapo);
@@ -422,8 +414,8 @@ private Q_SLOTS:
     // A bitmap too narrow to show: nothing is shown, the file still counts with its size.
     void bitmapSmallerThanItsFrameBorder()
     {
-        const QString path =
-            write(QStringLiteral("needle.bmp"), BmpTestFiles::PatternedFile(BmpTestFiles::Patterned::Rle8, 1, 400));
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("needle.bmp"),
+                                             BmpTestFiles::PatternedFile(BmpTestFiles::Patterned::Rle8, 1, 400));
         SlidePanel panel;
         panel.SetFilename(path);
         QCOMPARE(panel.Filename(), path);
@@ -440,15 +432,16 @@ private Q_SLOTS:
         const QString wideToo = m_dir.filePath(QStringLiteral("step-wide-too.jpg"));
         const QString tall = m_dir.filePath(QStringLiteral("step-tall.jpg"));
         const QString tiny = m_dir.filePath(QStringLiteral("step-tiny.jpg"));
-        QVERIFY(JpegTestFiles::WriteFile(wide, JpegTestFiles::SyntheticJpeg(640, 400)));
+        QVERIFY(writeTestFile(wide, JpegTestFiles::SyntheticJpeg(640, 400)));
         // Same proportions, so the same shown size, and other pixels.
-        QVERIFY(JpegTestFiles::WriteFile(wideToo, JpegTestFiles::SyntheticJpeg(320, 200, {60})));
-        QVERIFY(JpegTestFiles::WriteFile(tall, JpegTestFiles::SyntheticJpeg(300, 500)));
-        QVERIFY(JpegTestFiles::WriteFile(tiny, JpegTestFiles::SyntheticJpeg(16, 10)));
+        QVERIFY(writeTestFile(wideToo, JpegTestFiles::SyntheticJpeg(320, 200, {60})));
+        QVERIFY(writeTestFile(tall, JpegTestFiles::SyntheticJpeg(300, 500)));
+        QVERIFY(writeTestFile(tiny, JpegTestFiles::SyntheticJpeg(16, 10)));
         const QImage bitmapPicture = JpegTestFiles::SyntheticPhoto(64, 40).mirrored(true, false);
         const QString bitmap = m_dir.filePath(QStringLiteral("step-wide.bmp"));
         QVERIFY(BmpWriter::SaveToFile(bitmapPicture, bitmap));
-        const QString needle = write(QStringLiteral("step-needle.jpg"), JpegTestFiles::SyntheticJpeg(1, 400));
+        const QString needle =
+            writeTestFileIn(m_dir, QStringLiteral("step-needle.jpg"), JpegTestFiles::SyntheticJpeg(1, 400));
 
         // What a new panel of the same size shows for path.
         auto freshlyShown = [](const QString& path) {
@@ -488,9 +481,9 @@ private Q_SLOTS:
     {
         const QString first = m_dir.filePath(QStringLiteral("held-first.jpg"));
         const QString second = m_dir.filePath(QStringLiteral("held-second.jpg"));
-        QVERIFY(JpegTestFiles::WriteFile(first, JpegTestFiles::SyntheticJpeg(400, 300)));
-        QVERIFY(JpegTestFiles::WriteFile(
-            second, JpegTestFiles::Encode(JpegTestFiles::SyntheticPhoto(400, 300).mirrored(true, true))));
+        QVERIFY(writeTestFile(first, JpegTestFiles::SyntheticJpeg(400, 300)));
+        QVERIFY(
+            writeTestFile(second, JpegTestFiles::Encode(JpegTestFiles::SyntheticPhoto(400, 300).mirrored(true, true))));
         SlidePanel panel;
         showPanel(panel);
         setUpAsViewer(panel, 200, 150);
@@ -506,7 +499,7 @@ private Q_SLOTS:
     void pictureSmallerThanItsFrameBorder()
     {
         // A 1 x 400 picture in a 100 x 100 panel fits as 0 pixels wide: nothing shows, the file still counts.
-        const QString path = write(QStringLiteral("needle.jpg"), JpegTestFiles::SyntheticJpeg(1, 400));
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("needle.jpg"), JpegTestFiles::SyntheticJpeg(1, 400));
         SlidePanel panel;
         panel.SetFilename(path);
         QCOMPARE(panel.Filename(), path);
@@ -520,7 +513,7 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QStringLiteral("a rather long folder name/and another one"));
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/plage.jpg");
-        QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(40, 30)));
+        QVERIFY(writeTestFile(path, JpegTestFiles::SyntheticJpeg(40, 30)));
         for (const bool visible : {true, false}) {
             SlidePanel panel;
             panel.SetTextVisible(visible);

@@ -1,10 +1,10 @@
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
+#include "TestFiles.h"
 #include "controls/ImageEffects.h"
 #include "platform/BmpWriter.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,14 +18,6 @@ private:
     QByteArray m_jpeg;
     QByteArray m_bmp;
 
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        return path;
-    }
     // A target that already holds a 3 x 2 picture, to see whether a load touched it.
     static Bitmap previous()
     {
@@ -100,7 +92,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(int, format);
         QFETCH(bool, untouched);
-        const QString path = write(name, content);
+        const QString path = writeTestFileIn(m_dir, name, content);
         Bitmap target = previous();
         const QImage before = target.Image();
         QCOMPARE(LoadImageToBitmap(path, target), result);
@@ -121,8 +113,8 @@ private Q_SLOTS:
     void secondLoadReplacesTheFirst()
     {
         Bitmap target;
-        QVERIFY(LoadImageToBitmap(write(QStringLiteral("first.jpg"), m_jpeg), target));
-        QVERIFY(LoadImageToBitmap(write(QStringLiteral("second.bmp"), m_bmp), target));
+        QVERIFY(LoadImageToBitmap(writeTestFileIn(m_dir, QStringLiteral("first.jpg"), m_jpeg), target));
+        QVERIFY(LoadImageToBitmap(writeTestFileIn(m_dir, QStringLiteral("second.bmp"), m_bmp), target));
         QCOMPARE(target.Width(), 5);
         QCOMPARE(target.Image().pixel(4, 3), qRgb(1, 2, 3));
     }
@@ -134,7 +126,7 @@ private Q_SLOTS:
         QByteArray huge = JpegTestFiles::SyntheticJpeg(64, 48);
         QVERIFY(JpegTestFiles::SetFrameSize(huge, 65500, 65500));
         Bitmap target = previous();
-        QVERIFY(!LoadImageToBitmap(write(QStringLiteral("huge.jpg"), huge), target));
+        QVERIFY(!LoadImageToBitmap(writeTestFileIn(m_dir, QStringLiteral("huge.jpg"), huge), target));
         QCOMPARE(target.Width(), 3);
         QCOMPARE(target.Format(), PixelFormat::Bits8);
     }
@@ -146,7 +138,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
-        const QString path = write(fileName, bytes);
+        const QString path = writeTestFileIn(m_dir, fileName, bytes);
         const PeakMemory peak;
         QVERIFY(peak.IsValid());
         Bitmap target = previous();
@@ -168,7 +160,7 @@ private Q_SLOTS:
         const int length = (uchar(broken[sos + 2]) << 8) | uchar(broken[sos + 3]);
         broken[sos + 2 + length - 3] = char(70);
         Bitmap target = previous();
-        QVERIFY(!LoadImageToBitmap(write(QStringLiteral("broken.jpg"), broken), target));
+        QVERIFY(!LoadImageToBitmap(writeTestFileIn(m_dir, QStringLiteral("broken.jpg"), broken), target));
         QCOMPARE(QSize(target.Width(), target.Height()), QSize(40, 30));
         QCOMPARE(target.Format(), PixelFormat::Bits24);
     }

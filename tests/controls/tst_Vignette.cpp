@@ -4,6 +4,7 @@
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
+#include "TestFiles.h"
 #include "controls/ImageEffects.h"
 #include "controls/PreviewPanel.h"
 #include "platform/BmpReader.h"
@@ -176,15 +177,6 @@ private:
     QString m_portrait;
     int m_textHeight = 0;
     QRgb m_face = 0;
-
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        return path;
-    }
 
     // The main window's pane size.
     static void paneSize(PreviewPanel& v) { v.resize(195, 168); }
@@ -420,7 +412,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
-        const QString path = write(fileName, bytes);
+        const QString path = writeTestFileIn(m_dir, fileName, bytes);
         const PeakMemory peak;
         QVERIFY(peak.IsValid());
         PreviewPanel shown;
@@ -472,7 +464,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, text);
-        const QString path = write(QStringLiteral("%1.bmp").arg(QTest::currentDataTag()), content);
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("%1.bmp").arg(QTest::currentDataTag()), content);
         PreviewPanel v;
         v.SetFilename(path);
         QCOMPARE(v.Filename(), path);
@@ -483,7 +475,8 @@ private Q_SLOTS:
 
     void jpegPicture()
     {
-        const QString path = write(QStringLiteral("photo.jpg"), JpegTestFiles::SyntheticJpeg(1024, 768));
+        const QString path =
+            writeTestFileIn(m_dir, QStringLiteral("photo.jpg"), JpegTestFiles::SyntheticJpeg(1024, 768));
         PreviewPanel v;
         paneSize(v);
         QSignalSpy changes(&v, &PreviewPanel::Change);
@@ -552,7 +545,8 @@ private Q_SLOTS:
         QFETCH(bool, jpeg);
         QFETCH(QString, format);
         const QString path =
-            jpeg ? write(QStringLiteral("hidden.jpg"), JpegTestFiles::SyntheticJpeg(1024, 768)) : m_landscape;
+            jpeg ? writeTestFileIn(m_dir, QStringLiteral("hidden.jpg"), JpegTestFiles::SyntheticJpeg(1024, 768))
+                 : m_landscape;
         PreviewPanel kept;
         paneSize(kept);
         kept.SetFilename(path);
@@ -704,7 +698,7 @@ private Q_SLOTS:
     void hiddenJpegEndsAsAKeptOne()
     {
         QFETCH(QByteArray, content);
-        const QString path = write(QStringLiteral("checked.jpg"), content);
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("checked.jpg"), content);
         PreviewPanel kept;
         paneSize(kept);
         kept.SetFilename(m_landscape);
@@ -760,7 +754,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, headerAccepted);
-        const QString path = content.isEmpty() ? m_landscape : write(QStringLiteral("checked.bmp"), content);
+        const QString path =
+            content.isEmpty() ? m_landscape : writeTestFileIn(m_dir, QStringLiteral("checked.bmp"), content);
         PreviewPanel kept;
         paneSize(kept);
         kept.SetFilename(m_portrait);
@@ -808,7 +803,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QSize, size);
         QFETCH(QString, format);
-        const QString bad = content.isEmpty() ? m_dir.filePath(name) : write(name, content);
+        const QString bad = content.isEmpty() ? m_dir.filePath(name) : writeTestFileIn(m_dir, name, content);
         PreviewPanel kept;
         paneSize(kept);
         kept.SetFilename(m_landscape);
@@ -873,7 +868,7 @@ private Q_SLOTS:
         if (content.isEmpty())
             QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(400, 300), path));
         else
-            path = write(name, content);
+            path = writeTestFileIn(m_dir, name, content);
         const QImage whole = WholePicture(path);
         QVERIFY(!whole.isNull());
         PreviewPanel v;
@@ -931,7 +926,8 @@ private Q_SLOTS:
     // A large photo costs what the pane shows of it, not its full-size pixels.
     void largePhotoHoldsOnlyThePane()
     {
-        const QString path = write(QStringLiteral("large.jpg"), JpegTestFiles::SyntheticJpeg(3200, 2400));
+        const QString path =
+            writeTestFileIn(m_dir, QStringLiteral("large.jpg"), JpegTestFiles::SyntheticJpeg(3200, 2400));
         PreviewPanel v;
         paneSize(v);
         v.setAttribute(Qt::WA_DontShowOnScreen);
@@ -1012,8 +1008,8 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         const QString previous = m_dir.filePath(QStringLiteral("before-damage.bmp"));
         QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(1024, 768), previous));
-        const QString bad = write(QStringLiteral("damaged-%1.jpg").arg(QTest::currentDataTag()),
-                                  DamagedJpeg(size.width(), size.height()));
+        const QString bad = writeTestFileIn(m_dir, QStringLiteral("damaged-%1.jpg").arg(QTest::currentDataTag()),
+                                            DamagedJpeg(size.width(), size.height()));
         Bitmap leftover;
         QVERIFY(LoadImageToBitmap(previous, leftover));
         QVERIFY(!LoadImageToBitmap(bad, leftover));

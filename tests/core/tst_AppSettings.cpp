@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "core/AppSettings.h"
 
 #include <QFile>
@@ -12,17 +13,8 @@ class tst_AppSettings : public QObject
 private:
     QTemporaryDir m_dir;
     QString iniPath() const { return m_dir.filePath(QStringLiteral("Wall.ini")); }
-    void writeIni(const QByteArray& text) const
-    {
-        QFile file(iniPath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-    QByteArray readIni() const
-    {
-        QFile file(iniPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void writeIni(const QByteArray& text) const { QVERIFY(writeTestFile(iniPath(), text)); }
+    QByteArray readIni() const { return readTestFile(iniPath()); }
 
 private Q_SLOTS:
     void init() { QFile::remove(iniPath()); }

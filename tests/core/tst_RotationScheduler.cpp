@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FifoTrap.h"
+#include "TestFiles.h"
 #include "core/RotationScheduler.h"
 
 #include <QFile>
@@ -33,11 +34,8 @@ private:
             QStringList paths;
             for (const QChar letter : letters) {
                 const QString path = this->path(letter);
-                if (!missing.contains(letter)) {
-                    QFile file(path);
-                    if (file.open(QIODevice::WriteOnly))
-                        file.write("picture");
-                }
+                if (!missing.contains(letter))
+                    writeTestFile(path, "picture");
                 paths.append(path);
             }
             list.setStringList(paths);

@@ -1,10 +1,8 @@
 #include "DesktopRotation.h"
 #include "DesktopSession.h"
+#include "TestFiles.h"
 #include "XvfbServer.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -21,13 +19,6 @@ private:
     static constexpr int Changes = 6;
     const QSize m_screen{800, 600};
     XvfbServer m_x{QStringLiteral("800x600x24")};
-
-    static bool writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
 
     static bool installed(const QStringList& programs)
     {
@@ -87,8 +78,8 @@ private Q_SLOTS:
         QVERIFY(installed({"pcmanfm"}));
         DesktopSession session(m_x.environment());
         session.setEnv("XDG_CURRENT_DESKTOP", "LXDE");
-        QVERIFY(writeFile(session.configFolder() + "/pcmanfm/LXDE/desktop-items-0.conf",
-                          "[*]\nwallpaper_mode=color\ndesktop_bg=#3c5a28\ndesktop_fg=#ffffff\n"));
+        QVERIFY(writeTestFile(session.configFolder() + "/pcmanfm/LXDE/desktop-items-0.conf",
+                              "[*]\nwallpaper_mode=color\ndesktop_bg=#3c5a28\ndesktop_fg=#ffffff\n"));
         QVERIFY(session.startBuses());
         QVERIFY(session.start("pcmanfm", {"--desktop", "--profile", "LXDE"}));
         rotateOn(session);
@@ -101,8 +92,8 @@ private Q_SLOTS:
         session.setEnv("XDG_CURRENT_DESKTOP", "LXQt");
         // Where an LXQt session finds pcmanfm-qt's profile for it.
         session.setEnv("XDG_CONFIG_DIRS", "/etc/xdg:/usr/share");
-        QVERIFY(writeFile(session.configFolder() + "/pcmanfm-qt/lxqt/settings.conf",
-                          "[Desktop]\nWallpaperMode=none\nBgColor=#3c5a28\n"));
+        QVERIFY(writeTestFile(session.configFolder() + "/pcmanfm-qt/lxqt/settings.conf",
+                              "[Desktop]\nWallpaperMode=none\nBgColor=#3c5a28\n"));
         QVERIFY(session.startBuses());
         QVERIFY(session.start("pcmanfm-qt", {"--desktop", "--profile", "lxqt"}));
         rotateOn(session);

@@ -1,6 +1,7 @@
 #include "E2eProgram.h"
 #include "FakeIdleCompositor.h"
 #include "SwaySession.h"
+#include "TestFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,12 +32,10 @@ private:
         QImage image(8, 6, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         image.save(picture, "BMP");
-        QFile ini(program.path(name + QStringLiteral(".ini")));
-        if (!ini.open(QIODevice::WriteOnly))
+        if (!writeTestFile(program.path(name + QStringLiteral(".ini")),
+                           "[" + name.toLatin1() + "]\nInactivity=" + QByteArray(watch ? "1" : "0") +
+                               "\nInactiviteSec=3\n[FileList]\n1=" + picture.toLocal8Bit() + "\n"))
             return nullptr;
-        ini.write("[" + name.toLatin1() + "]\nInactivity=" + QByteArray(watch ? "1" : "0") +
-                  "\nInactiviteSec=3\n[FileList]\n1=" + picture.toLocal8Bit() + "\n");
-        ini.close();
         program.setEnv(QStringLiteral("QT_QPA_PLATFORM"), platform);
         if (m_sway.uid() >= 0 && !program.setUser(uint(m_sway.uid()), uint(m_sway.uid())))
             return nullptr;

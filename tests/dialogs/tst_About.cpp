@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "BinaryTestFiles.h"
+#include "TestFiles.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "app/VersionResource.h"
@@ -78,7 +79,7 @@ private:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = m_dir.filePath(name);
-        if (!WriteFile(path, bytes))
+        if (!writeTestFile(path, bytes))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
+#include "TestFiles.h"
 #include "app/Application.h"
 #include "app/ErrorHandler.h"
 #include "app/MainWindow.h"
@@ -62,13 +63,6 @@ private:
     QTemporaryDir m_config;
 
     QString entryPath() const { return m_config.filePath(QStringLiteral("autostart/Wall.desktop")); }
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -334,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(seen.startWithSession);
 
         // The path in other letter case is not this executable; "Ok" with the box checked rewrites it exactly.
-        writeFile(entryPath(), "[Desktop Entry]\nExec=\"" + app.exePath().toUpper().toUtf8() + "\"\n");
+        QVERIFY(writeTestFile(entryPath(), "[Desktop Entry]\nExec=\"" + app.exePath().toUpper().toUtf8() + "\"\n"));
         seen = RunOptions(form, dialog, [&] {
             dialog.autostartCheck->setChecked(true);
             dialog.okClicked();
@@ -361,7 +355,7 @@ private Q_SLOTS:
         OptionsDialog dialog(form.Context().exePath);
         Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
-        writeFile(entryPath(), "not a desktop entry\n");
+        QVERIFY(writeTestFile(entryPath(), "not a desktop entry\n"));
         const Seen seen = RunOptions(form, dialog, [&] {
             dialog.rotationDelayEdit->setTime(QTime(0, 2, 0));
             dialog.autostartCheck->setChecked(true);
@@ -382,7 +376,7 @@ private Q_SLOTS:
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
         // The autostart folder cannot be made where a plain file stands.
-        writeFile(m_config.filePath(QStringLiteral("autostart")), "file");
+        QVERIFY(writeTestFile(m_config.filePath(QStringLiteral("autostart")), "file"));
         MainWindow form(app.context());
         OptionsDialog dialog(form.Context().exePath);
         Application links(form, nullptr, &dialog);

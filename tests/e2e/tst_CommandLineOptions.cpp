@@ -1,5 +1,6 @@
 #include "E2eProgram.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "TrayHost.h"
 #include "XvfbServer.h"
 
@@ -24,24 +25,17 @@ private:
         program.install(QStringLiteral("Wall"));
         const QString wide = program.path(QStringLiteral("wide.jpg"));
         const QString tall = program.path(QStringLiteral("tall.jpg"));
-        QVERIFY(JpegTestFiles::WriteFile(wide, JpegTestFiles::SyntheticJpeg(640, 360)));
-        QVERIFY(JpegTestFiles::WriteFile(tall, JpegTestFiles::SyntheticJpeg(240, 480)));
-        QFile ini(program.path(QStringLiteral("Wall.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Wall]\nIndex=0\nActif=" + QByteArray(active ? "1" : "0") +
-                  "\nTime=3600\n[FileList]\n1=" + wide.toUtf8() + "\n2=" + tall.toUtf8() + "\n");
-    }
-
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QVERIFY(writeTestFile(wide, JpegTestFiles::SyntheticJpeg(640, 360)));
+        QVERIFY(writeTestFile(tall, JpegTestFiles::SyntheticJpeg(240, 480)));
+        QVERIFY(writeTestFile(program.path(QStringLiteral("Wall.ini")),
+                              "[Wall]\nIndex=0\nActif=" + QByteArray(active ? "1" : "0") +
+                                  "\nTime=3600\n[FileList]\n1=" + wide.toUtf8() + "\n2=" + tall.toUtf8() + "\n"));
     }
 
     // The rotation's state as the settings file holds it: "1", "0", or empty without the key.
     static QByteArray savedActiveFlag(const E2eProgram& program)
     {
-        for (const QByteArray& line : readFile(program.path(QStringLiteral("Wall.ini"))).split('\n')) {
+        for (const QByteArray& line : readTestFile(program.path(QStringLiteral("Wall.ini"))).split('\n')) {
             if (line.startsWith("Actif="))
                 return line.mid(6);
         }
@@ -184,9 +178,9 @@ private Q_SLOTS:
         send(program, QStringLiteral("--next"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bmp), 15000);
         QByteArray wallpaper;
-        QTRY_VERIFY_WITH_TIMEOUT((wallpaper = readFile(bmp)).size() > 1024 * 768 * 4, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((wallpaper = readTestFile(bmp)).size() > 1024 * 768 * 4, 10000);
         send(program, QStringLiteral("--next"));
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(bmp).size() == wallpaper.size() && readFile(bmp) != wallpaper, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(readTestFile(bmp).size() == wallpaper.size() && readTestFile(bmp) != wallpaper, 15000);
         QVERIFY(program.mainWindow().isEmpty());
 
         // --slideshow: the viewer; Escape closes it.

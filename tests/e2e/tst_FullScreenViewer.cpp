@@ -1,5 +1,6 @@
 #include "E2eProgram.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
 
@@ -27,11 +28,9 @@ private Q_SLOTS:
         QImage red(400, 200, QImage::Format_RGB32);
         red.fill(qRgb(255, 0, 0));
         const QString picture = program.path(QStringLiteral("red.jpg"));
-        QVERIFY(JpegTestFiles::WriteFile(picture, JpegTestFiles::Encode(red)));
-        QFile ini(program.path(QStringLiteral("Wall.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[FileList]\n1=" + QFile::encodeName(picture) + "\n");
-        ini.close();
+        QVERIFY(writeTestFile(picture, JpegTestFiles::Encode(red)));
+        QVERIFY(writeTestFile(program.path(QStringLiteral("Wall.ini")),
+                              "[FileList]\n1=" + QFile::encodeName(picture) + "\n"));
 
         program.start(QStringLiteral("Wall"));
         QTRY_VERIFY_WITH_TIMEOUT(program.isListening(QStringLiteral("Wall")), 15000);

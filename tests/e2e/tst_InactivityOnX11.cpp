@@ -1,16 +1,16 @@
 #include "E2eProgram.h"
+#include "TestFiles.h"
 #include "TrayHost.h"
+#include "X11Connection.h"
 #include "XvfbServer.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QTest>
 
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <functional>
 
 // The inactivity watch and the screen-saver request of the real program on an X server: the viewer ("Visu")
@@ -37,12 +37,10 @@ private:
         QImage image(8, 6, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         image.save(picture, "BMP");
-        QFile ini(program.path(QStringLiteral("Wall.ini")));
-        if (!ini.open(QIODevice::WriteOnly))
+        if (!writeTestFile(program.path(QStringLiteral("Wall.ini")),
+                           "[Wall]\nInactivity=" + QByteArray(watch ? "1" : "0") +
+                               "\nInactiviteSec=2\n[FileList]\n1=" + picture.toLocal8Bit() + "\n"))
             return nullptr;
-        ini.write("[Wall]\nInactivity=" + QByteArray(watch ? "1" : "0") +
-                  "\nInactiviteSec=2\n[FileList]\n1=" + picture.toLocal8Bit() + "\n");
-        ini.close();
         QProcess* process = program.start(QStringLiteral("Wall"));
         if (!QTest::qWaitFor([&] { return program.isListening(QStringLiteral("Wall")); }, 15000))
             return nullptr;
@@ -52,20 +50,14 @@ private:
     // The saver state the server reports for the first screen (XCB_SCREENSAVER_STATE_*), -1 when unknown.
     int saverState() const
     {
-        const QByteArray display = m_x.display().toLocal8Bit();
-        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-        int state = -1;
-        if (connection && !xcb_connection_has_error(connection)) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-            xcb_screensaver_query_info_reply_t* info =
-                xcb_screensaver_query_info_reply(connection, xcb_screensaver_query_info(connection, root), nullptr);
-            if (info)
-                state = info->state;
-            std::free(info);
-        }
-        if (connection)
-            xcb_disconnect(connection);
-        return state;
+        const Xcb::Connection connection = connectToX(m_x.display());
+        if (!connection)
+            return -1;
+        xcb_connection_t* c = connection.get();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const Xcb::Reply<xcb_screensaver_query_info_reply_t> info(
+            xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, root), nullptr));
+        return info ? info->state : -1;
     }
 
 private Q_SLOTS:

@@ -1,12 +1,12 @@
 #include "E2eProgram.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
 #include "platform/BmpReader.h"
 #include "rotation/WallpaperComposer.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -26,12 +26,6 @@ private:
         QSize screen;
         QList<QRect> monitors; // the first is the primary
     };
-
-    static bool writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
 
     // A picture where every pixel differs from its neighbours, so that a wrong fit or offset shows.
     static QByteArray patternJpeg(int width, int height)
@@ -125,10 +119,10 @@ private:
     {
         program.install(QStringLiteral("Wall"));
         picture = program.path(QStringLiteral("photo.jpg"));
-        QVERIFY(writeFile(picture, patternJpeg(1600, 1000)));
-        QVERIFY(writeFile(program.path(QStringLiteral("Wall.ini")),
-                          "[Wall]\nTop=0\nLeft=0\nWidth=400\nHeight=300\nActif=0\n[FileList]\n1=" + picture.toUtf8() +
-                              "\n"));
+        QVERIFY(writeTestFile(picture, patternJpeg(1600, 1000)));
+        QVERIFY(writeTestFile(
+            program.path(QStringLiteral("Wall.ini")),
+            "[Wall]\nTop=0\nLeft=0\nWidth=400\nHeight=300\nActif=0\n[FileList]\n1=" + picture.toUtf8() + "\n"));
         setMonitors(program, layout.monitors);
         program.start(QStringLiteral("Wall"), {QStringLiteral("--next")});
         const QString bmp = program.path(QStringLiteral("Wall.bmp"));
@@ -189,8 +183,8 @@ private Q_SLOTS:
         E2eProgram program(m_x.environment());
         program.install(QStringLiteral("Wall"));
         const QString picture = program.path(QStringLiteral("photo.jpg"));
-        QVERIFY(writeFile(picture, patternJpeg(800, 500)));
-        QVERIFY(writeFile(program.path(QStringLiteral("Wall.ini")), "[FileList]\n1=" + picture.toUtf8() + "\n"));
+        QVERIFY(writeTestFile(picture, patternJpeg(800, 500)));
+        QVERIFY(writeTestFile(program.path(QStringLiteral("Wall.ini")), "[FileList]\n1=" + picture.toUtf8() + "\n"));
         setMonitors(program, {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
         program.start(QStringLiteral("Wall"), {QStringLiteral("--slideshow")});
         QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Visu$")).size(), 1, 15000);

@@ -1,5 +1,6 @@
 #include "E2eProgram.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
 
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QByteArray list;
         for (int i = 0; i < names.size(); ++i) {
             const QString path = PictureFolder + QLatin1Char('/') + names[i];
-            QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::Encode(Variant(i))));
+            QVERIFY(writeTestFile(path, JpegTestFiles::Encode(Variant(i))));
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(taken, QFileDevice::FileModificationTime));
             list += QByteArray::number(i + 1) + '=' + path.toUtf8() + '\n';
@@ -89,12 +90,11 @@ private Q_SLOTS:
         E2eProgram program(m_x.environment());
         program.install(QStringLiteral("quorvelle"));
         program.setEnv(QStringLiteral("TZ"), QStringLiteral("UTC"));
-        QFile ini(program.path(QStringLiteral("quorvelle.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[quorvelle]\nTop=0\nLeft=0\nWidth=600\nHeight=360\nSepar=230\nTime=300\nIndex=0\nActif=0\n"
-                  "[FileList]\n" +
-                  list);
-        ini.close();
+        QVERIFY(
+            writeTestFile(program.path(QStringLiteral("quorvelle.ini")),
+                          "[quorvelle]\nTop=0\nLeft=0\nWidth=600\nHeight=360\nSepar=230\nTime=300\nIndex=0\nActif=0\n"
+                          "[FileList]\n" +
+                              list));
 
         // Without a notification area the window shows at start.
         program.start(QStringLiteral("quorvelle"));

@@ -1,6 +1,7 @@
 #include "E2eProgram.h"
 #include "FakeSessionManager.h"
 #include "PrivateDBus.h"
+#include "TestFiles.h"
 #include "TrayHost.h"
 #include "XvfbServer.h"
 
@@ -60,15 +61,13 @@ private:
     // program rewrites it in its own form.
     static void writeForeignSettings(const E2eProgram& program)
     {
-        QFile file(program.path(QStringLiteral("Wall.ini")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[Wall]\nIndex=0x2\nActif=1\nTime=3600\n[FileList]\n1=/images/a.jpg\n2=/images/b.jpg\n"
-                   "3=/images/c.jpg\n");
+        QVERIFY(writeTestFile(program.path(QStringLiteral("Wall.ini")),
+                              "[Wall]\nIndex=0x2\nActif=1\nTime=3600\n[FileList]\n1=/images/a.jpg\n2=/images/b.jpg\n"
+                              "3=/images/c.jpg\n"));
     }
     static bool savedByTheProgram(const E2eProgram& program)
     {
-        QFile file(program.path(QStringLiteral("Wall.ini")));
-        const QByteArray ini = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray ini = readTestFile(program.path(QStringLiteral("Wall.ini")));
         return ini.startsWith("[Wall]\nTop=") && ini.contains("\nIndex=2\n") && ini.contains("\nActif=1\n") &&
                ini.contains("\n[FileList]\n1=/images/a.jpg\n2=/images/b.jpg\n3=/images/c.jpg\n");
     }
@@ -280,10 +279,7 @@ private Q_SLOTS:
                                       windowVisible ? 1 : 0, 10000);
             QCOMPARE(first->state(), QProcess::Running);
         }
-        const QByteArray ini = [&] {
-            QFile file(program.path(QStringLiteral("Wall.ini")));
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
+        const QByteArray ini = readTestFile(program.path(QStringLiteral("Wall.ini")));
         QVERIFY(ini.startsWith("[Wall]\nTop="));
     }
 };

@@ -1,6 +1,7 @@
 #include "E2eProgram.h"
 #include "PrivateDBus.h"
 #include "StatusNotifierPanel.h"
+#include "TestFiles.h"
 #include "XvfbServer.h"
 #include "platform/BmpWriter.h"
 
@@ -24,14 +25,9 @@ private:
         QImage picture(8, 6, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         const QString path = program.path(QStringLiteral("p.bmp"));
-        QFile bmp(path);
-        if (!bmp.open(QIODevice::WriteOnly) || !bmp.write(BmpWriter::Encode32(picture)))
+        if (!writeTestFile(path, BmpWriter::Encode32(picture)) ||
+            !writeTestFile(program.path(QStringLiteral("Wall.ini")), "[FileList]\n1=" + QFile::encodeName(path) + "\n"))
             return nullptr;
-        bmp.close();
-        QFile ini(program.path(QStringLiteral("Wall.ini")));
-        if (!ini.open(QIODevice::WriteOnly) || ini.write("[FileList]\n1=" + QFile::encodeName(path) + "\n") < 0)
-            return nullptr;
-        ini.close();
         program.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         return program.start(QStringLiteral("Wall"));
     }

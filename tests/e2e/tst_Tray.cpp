@@ -1,11 +1,11 @@
 #include "E2eProgram.h"
+#include "TestFiles.h"
 #include "TrayHost.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
 #include "platform/BmpWriter.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTest>
 
 // The program in a real notification area (trayer): its icon shows the rotation state, a right press opens
@@ -18,16 +18,6 @@ private:
     XvfbServer m_x{QStringLiteral("640x480x24")};
     std::unique_ptr<TrayHost> m_tray;
 
-    static bool writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     // Our visible windows of the given size (the tray icon is embedded as a small window of our class).
     static QString windowOfSize(const E2eProgram& program, int width, int height)
     {
@@ -61,10 +51,10 @@ private Q_SLOTS:
             QImage picture(8, 6, QImage::Format_RGB32);
             picture.fill(QColor::fromHsv(i * 40, 200, 220));
             const QString path = program.path(QStringLiteral("p%1.bmp").arg(i));
-            QVERIFY(writeFile(path, BmpWriter::Encode32(picture)));
+            QVERIFY(writeTestFile(path, BmpWriter::Encode32(picture)));
             ini += QByteArray::number(i) + "=" + path.toUtf8() + "\n";
         }
-        QVERIFY(writeFile(program.path(QStringLiteral("Wall.ini")), ini));
+        QVERIFY(writeTestFile(program.path(QStringLiteral("Wall.ini")), ini));
         QProcess* running = program.start(QStringLiteral("Wall"));
 
         QString icon;
@@ -105,8 +95,8 @@ private Q_SLOTS:
         // With a one-second period the wallpaper file is written again and again.
         const QString wallpaper = program.path(QStringLiteral("Wall.bmp"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(wallpaper), 10000);
-        const QByteArray first = readFile(wallpaper);
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(wallpaper) != first, 10000);
+        const QByteArray first = readTestFile(wallpaper);
+        QTRY_VERIFY_WITH_TIMEOUT(readTestFile(wallpaper) != first, 10000);
 
         // Quit from the menu: the saved file holds the rotation state and the advanced position.
         program.tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), icon,
@@ -120,7 +110,7 @@ private Q_SLOTS:
         program.tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY(running->waitForFinished(10000));
         QCOMPARE(running->exitCode(), 0);
-        const QByteArray saved = readFile(program.path(QStringLiteral("Wall.ini")));
+        const QByteArray saved = readTestFile(program.path(QStringLiteral("Wall.ini")));
         QVERIFY2(saved.contains("\nActif=1\n"), saved.constData());
         // Nine one-second periods have not passed: the position moved on from the first entry without wrapping.
         QVERIFY2(!saved.contains("\nIndex=0\n"), saved.constData());
@@ -135,8 +125,9 @@ private Q_SLOTS:
         QImage picture(8, 6, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         const QString path = program.path(QStringLiteral("p.bmp"));
-        QVERIFY(writeFile(path, BmpWriter::Encode32(picture)));
-        QVERIFY(writeFile(program.path(QStringLiteral("Wall.ini")), "[FileList]\n1=" + QFile::encodeName(path) + "\n"));
+        QVERIFY(writeTestFile(path, BmpWriter::Encode32(picture)));
+        QVERIFY(
+            writeTestFile(program.path(QStringLiteral("Wall.ini")), "[FileList]\n1=" + QFile::encodeName(path) + "\n"));
         program.start(QStringLiteral("Wall"));
         QString icon;
         QTRY_VERIFY_WITH_TIMEOUT(!(icon = windowOfSize(program, 22, 22)).isEmpty(), 15000);

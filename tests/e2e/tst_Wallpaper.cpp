@@ -1,5 +1,6 @@
 #include "E2eProgram.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "XvfbServer.h"
 #include "platform/BmpReader.h"
 
@@ -15,12 +16,6 @@ class tst_Wallpaper : public QObject
 private:
     XvfbServer m_x{QStringLiteral("1024x768x24")};
 
-    static bool writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_x.start(), "Xvfb could not be started"); }
 
@@ -29,8 +24,9 @@ private Q_SLOTS:
         E2eProgram program(m_x.environment());
         program.install(QStringLiteral("Wall"));
         const QString picture = program.path(QStringLiteral("photo 1.jpg"));
-        QVERIFY(writeFile(picture, JpegTestFiles::SyntheticJpeg(1920, 1080)));
-        QVERIFY(writeFile(program.path(QStringLiteral("Wall.ini")),
+        QVERIFY(writeTestFile(picture, JpegTestFiles::SyntheticJpeg(1920, 1080)));
+        QVERIFY(
+            writeTestFile(program.path(QStringLiteral("Wall.ini")),
                           "[Wall]\nTop=0\nLeft=0\nWidth=400\nHeight=300\n[FileList]\n1=" + picture.toUtf8() + "\n"));
 
         program.start(QStringLiteral("Wall"));

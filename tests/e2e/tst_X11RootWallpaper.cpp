@@ -1,10 +1,11 @@
+#include "TestFiles.h"
+#include "X11Connection.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 #include "platform/linux/X11RootWallpaperInstaller.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,20 +13,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
-
-struct Disconnect
-{
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-struct FreeReply
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
 
 // A picture where every pixel differs from its neighbours, so that a shift or a swapped channel shows.
 QImage pattern(int width, int height, int seed)
@@ -43,26 +32,17 @@ QImage pattern(int width, int height, int seed)
 class ServerView
 {
 public:
-    explicit ServerView(const QString& display) : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
-    {}
-    bool isValid() const { return xcb_connection_has_error(m_connection.get()) == 0; }
+    explicit ServerView(const QString& display) : m_connection(connectToX(display)) {}
+    bool isValid() const { return m_connection != nullptr; }
     xcb_connection_t* connection() const { return m_connection.get(); }
     xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data->root; }
-
-    xcb_atom_t atom(const char* name) const
-    {
-        xcb_connection_t* c = m_connection.get();
-        std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
 
     // The pixmap a root property names: 0 when it is missing or not one PIXMAP of format 32.
     xcb_pixmap_t pixmapProperty(const char* name) const
     {
         xcb_connection_t* c = m_connection.get();
-        std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, root(), atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4), nullptr));
+        Xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root(), internAtom(c, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4), nullptr));
         if (!reply || reply->type != XCB_ATOM_PIXMAP || reply->format != 32 || reply->value_len != 1) {
             return 0;
         }
@@ -73,8 +53,8 @@ public:
 
     void setPixmapProperty(const char* name, xcb_pixmap_t pixmap) const
     {
-        xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, root(), atom(name), XCB_ATOM_PIXMAP, 32, 1,
-                            &pixmap);
+        xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, root(), internAtom(m_connection.get(), name),
+                            XCB_ATOM_PIXMAP, 32, 1, &pixmap);
         sync();
     }
 
@@ -83,8 +63,7 @@ public:
     {
         xcb_connection_t* c = m_connection.get();
         xcb_generic_error_t* error = nullptr;
-        std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> reply(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, drawable), &error));
+        Xcb::Reply<xcb_get_geometry_reply_t> reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, drawable), &error));
         std::free(error);
         return reply ? QList<int>{reply->width, reply->height, reply->depth} : QList<int>{0, 0, 0};
     }
@@ -96,7 +75,7 @@ public:
     }
 
 private:
-    Connection m_connection;
+    Xcb::Connection m_connection;
 };
 
 } // namespace
@@ -150,6 +129,7 @@ private Q_SLOTS:
         // The same file name both times, rewritten in between, as the program does.
         installer.Install(writeBmp(first, "same.bmp"));
         ServerView view(m_server.display());
+        QVERIFY(view.isValid());
         const xcb_pixmap_t firstPixmap = view.pixmapProperty("_XROOTPMAP_ID");
         QVERIFY(firstPixmap != 0);
         QCOMPARE(X11Grab::rootWindow(m_server.display()), first);
@@ -218,14 +198,12 @@ private Q_SLOTS:
         X11RootWallpaperInstaller installer(m_server.display());
         installer.Install(before);
         ServerView view(m_server.display());
+        QVERIFY(view.isValid());
         const xcb_pixmap_t pixmap = view.pixmapProperty("_XROOTPMAP_ID");
 
         const QString path = m_dir.filePath(file);
-        if (!content.isNull()) {
-            QFile out(path);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(content);
-        }
+        if (!content.isNull())
+            QVERIFY(writeTestFile(path, content));
         installer.Install(path);
         QCOMPARE(view.pixmapProperty("_XROOTPMAP_ID"), pixmap);
         QCOMPARE(view.pixmapProperty("ESETROOT_PMAP_ID"), pixmap);

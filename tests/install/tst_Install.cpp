@@ -1,3 +1,5 @@
+#include "ProcessWaits.h"
+
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
@@ -36,10 +38,7 @@ Run run(const QString& program, const QStringList& args, const QProcessEnvironme
         process.setProcessEnvironment(env);
     process.start(program, args);
     Run result;
-    result.finished = process.waitForStarted() && process.waitForFinished(timeoutMs);
-    if (!result.finished)
-        process.kill();
-    process.waitForFinished();
+    result.finished = process.waitForStarted() && finishWithin(process, timeoutMs);
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());

@@ -1,6 +1,8 @@
 #include "FifoTrap.h"
 #include "JpegTestFiles.h"
 #include "RawFileNames.h"
+#include "TestFiles.h"
+#include "TestIconTheme.h"
 #include "listview/FileManager.h"
 #include "platform/DateTimeToStr.h"
 #include "platform/LosslessUtf8.h"
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -225,37 +226,18 @@ private Q_SLOTS:
 
     void smallIconFromTheTheme()
     {
-        // A theme of our own with one icon for JPEG pictures.
-        const QString theme = m_dir.filePath(QStringLiteral("icons/testtheme"));
-        QVERIFY(QDir().mkpath(theme + QStringLiteral("/16x16/mimetypes")));
-        QFile index(theme + QStringLiteral("/index.theme"));
-        QVERIFY(index.open(QIODevice::WriteOnly));
-        index.write("[Icon Theme]\nName=testtheme\nDirectories=16x16/mimetypes\n\n"
-                    "[16x16/mimetypes]\nSize=16\nType=Fixed\n");
-        index.close();
-        QImage icon(16, 16, QImage::Format_ARGB32);
-        icon.fill(qRgb(10, 20, 30));
-        QVERIFY(icon.save(theme + QStringLiteral("/16x16/mimetypes/image-jpeg.png")));
-        const QStringList oldPaths = QIcon::themeSearchPaths();
-        const QString oldTheme = QIcon::themeName();
-        const auto restore = qScopeGuard([&] {
-            QIcon::setThemeSearchPaths(oldPaths);
-            QIcon::setThemeName(oldTheme);
-        });
-        QIcon::setThemeSearchPaths({m_dir.filePath(QStringLiteral("icons"))});
-        QIcon::setThemeName(QStringLiteral("testtheme"));
-
-        // Theme icons are looked up lazily, so they are checked while the theme is in place.
+        // A theme of our own with one icon for JPEG pictures; theme icons are looked up lazily, so they are
+        // checked while the theme is in place.
+        const TestIconTheme theme(qRgb(10, 20, 30), qRgb(10, 20, 30));
+        QVERIFY(theme.isValid());
         const QIcon jpeg = SmallIconFor(m_dir.filePath(QStringLiteral("photo.jpg")));
         QVERIFY(!jpeg.isNull());
         QCOMPARE(jpeg.pixmap(16, 16).toImage().pixel(8, 8), qRgb(10, 20, 30));
         QVERIFY(SmallIconFor(m_dir.filePath(QStringLiteral("notes.txt"))).isNull());
         // Without an extension the type is known by the content, read from the file.
-        QFile unnamed(m_dir.filePath(QStringLiteral("photo-without-extension")));
-        QVERIFY(unnamed.open(QIODevice::WriteOnly));
-        unnamed.write(JpegTestFiles::SyntheticJpeg(8, 8));
-        unnamed.close();
-        const QIcon sniffed = SmallIconFor(unnamed.fileName());
+        const QString unnamed = m_dir.filePath(QStringLiteral("photo-without-extension"));
+        QVERIFY(writeTestFile(unnamed, JpegTestFiles::SyntheticJpeg(8, 8)));
+        const QIcon sniffed = SmallIconFor(unnamed);
         QVERIFY(!sniffed.isNull());
         QCOMPARE(sniffed.pixmap(16, 16).toImage().pixel(8, 8), qRgb(10, 20, 30));
     }

@@ -4,6 +4,7 @@
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
+#include "TestFiles.h"
 #include "app/MainWindow.h"
 #include "listview/ImageListBox.h"
 #include "listview/ImageListDelegate.h"
@@ -148,7 +149,7 @@ private:
         const QString path = m_dir.filePath(name);
         JpegTestFiles::Options options;
         options.sampling = JpegTestFiles::Sampling::S444;
-        if (!JpegTestFiles::WriteFile(path, JpegTestFiles::Encode(TwoColours(width, height), options)))
+        if (!writeTestFile(path, JpegTestFiles::Encode(TwoColours(width, height), options)))
             return QString();
         return path;
     }
@@ -156,14 +157,6 @@ private:
     {
         const QString path = m_dir.filePath(name);
         return BmpWriter::SaveToFile(TwoColours(width, height), path) ? path : QString();
-    }
-    QString WriteBytes(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return QString();
-        return path;
     }
     // The broken marker on a box of side s whose top-left corner is at (x, y).
     static void VerifyBrokenMarker(const QImage& image, int x, int y, int s)
@@ -264,9 +257,9 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QSize, picture);
         QFETCH(QSize, expected);
-        const QString path =
-            WriteBytes(QStringLiteral("patterned.bmp"),
-                       BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
+        const QString path = writeTestFileIn(
+            m_dir, QStringLiteral("patterned.bmp"),
+            BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
         Bitmap thumbnail;
         QVERIFY(thumbnail.SetSize(56, 56));
         MakeThumbnail(path, thumbnail, 56);
@@ -297,7 +290,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        const QString path = bytes.isEmpty() ? m_dir.filePath(name) : WriteBytes(name, bytes);
+        const QString path = bytes.isEmpty() ? m_dir.filePath(name) : writeTestFileIn(m_dir, name, bytes);
         QVERIFY(!path.isEmpty());
 
         Bitmap thumbnail;
@@ -319,7 +312,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
-        const QString path = WriteBytes(fileName, bytes);
+        const QString path = writeTestFileIn(m_dir, fileName, bytes);
         QVERIFY(!path.isEmpty());
         const PeakMemory peak;
         QVERIFY(peak.IsValid());
@@ -332,7 +325,7 @@ private Q_SLOTS:
 
     void pictureWithoutPixelsGivesEmptyThumbnail()
     {
-        const QString path = WriteBytes(QStringLiteral("empty.bmp"), QByteArray());
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("empty.bmp"), QByteArray());
         QVERIFY(QFile::exists(path));
         Bitmap thumbnail;
         QVERIFY(thumbnail.SetSize(56, 56));
@@ -413,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Photos/2003/Vacances")));
         const QString folder = m_dir.filePath(QStringLiteral("Photos/2003/Vacances/"));
         const QString path = folder + QStringLiteral("plage.jpg");
-        QVERIFY(JpegTestFiles::WriteFile(path, JpegTestFiles::Encode(TwoColours(1024, 768))));
+        QVERIFY(writeTestFile(path, JpegTestFiles::Encode(TwoColours(1024, 768))));
 
         ShownList shown(181, 1);
         shown.list.addItem(path);

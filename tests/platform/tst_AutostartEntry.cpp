@@ -1,5 +1,6 @@
 #include "FifoTrap.h"
 #include "FullDisk.h"
+#include "TestFiles.h"
 #include "platform/AppError.h"
 #include "platform/AutostartEntry.h"
 #include "platform/DesktopEntry.h"
@@ -17,17 +18,6 @@ class tst_AutostartEntry : public QObject
     Q_OBJECT
 
 private:
-    static QByteArray read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static bool write(const QString& path, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
     static QString errorOf(const std::function<void()>& action)
     {
         try {
@@ -75,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(entry.FilePath(), config.filePath(QStringLiteral("autostart/Wall.desktop")));
         QVERIFY(!entry.IsEnabled());
         entry.SetRunAtStartup(true);
-        const QByteArray text = read(entry.FilePath());
+        const QByteArray text = readTestFile(entry.FilePath());
         QVERIFY2(text.split('\n').contains(execLine.toUtf8()), text.constData());
         QVERIFY(text.startsWith("[Desktop Entry]\nType=Application\nName=Wall\n"));
         QVERIFY(text.contains("\nX-GNOME-Autostart-enabled=true\n"));
@@ -98,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(entry.Name(), QStringLiteral(" l'été\\x"));
         entry.SetRunAtStartup(true);
         QVERIFY(QFile::exists(config.filePath(QStringLiteral("autostart/ l'été\\x.desktop"))));
-        QVERIFY(read(entry.FilePath()).contains("\nName=\\sl'été\\\\x\n"));
+        QVERIFY(readTestFile(entry.FilePath()).contains("\nName=\\sl'été\\\\x\n"));
         QVERIFY(entry.IsEnabled());
     }
 
@@ -131,7 +121,7 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QTemporaryDir config;
         const AutostartEntry entry(QStringLiteral("/opt/My Apps/Wall"), config.path());
-        QVERIFY(write(entry.FilePath(), content));
+        QVERIFY(writeTestFile(entry.FilePath(), content));
         QCOMPARE(entry.IsEnabled(), enabled);
     }
 
@@ -151,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QTemporaryDir config;
         const AutostartEntry entry(QStringLiteral("/opt/Wall"), config.path());
-        QVERIFY(write(entry.FilePath(), content));
+        QVERIFY(writeTestFile(entry.FilePath(), content));
         QCOMPARE(errorOf([&] { entry.IsEnabled(); }), QStringLiteral("Type de données incorrect pour 'Wall'"));
     }
 
@@ -172,11 +162,11 @@ private Q_SLOTS:
     {
         // The configuration folder is a plain file: the autostart folder cannot be made, even by root.
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath(QStringLiteral("config")), "not a folder"));
+        QVERIFY(writeTestFile(dir.filePath(QStringLiteral("config")), "not a folder"));
         const AutostartEntry entry(QStringLiteral("/opt/Wall"), dir.filePath(QStringLiteral("config")));
         QCOMPARE(errorOf([&] { entry.SetRunAtStartup(true); }),
                  QStringLiteral("Erreur à définition des données pour 'Wall'"));
-        QCOMPARE(read(dir.filePath(QStringLiteral("config"))), QByteArray("not a folder"));
+        QCOMPARE(readTestFile(dir.filePath(QStringLiteral("config"))), QByteArray("not a folder"));
     }
 
     void replaceAndRemove()
@@ -184,10 +174,10 @@ private Q_SLOTS:
         QTemporaryDir config;
         const AutostartEntry entry(QStringLiteral("/opt/Wall"), config.path());
         const QString other = config.filePath(QStringLiteral("autostart/Other.desktop"));
-        QVERIFY(write(other, "[Desktop Entry]\nExec=/opt/Other\n"));
-        QVERIFY(write(entry.FilePath(), "[Desktop Entry]\nExec=\"/opt/OLD\"\nHidden=true\n"));
+        QVERIFY(writeTestFile(other, "[Desktop Entry]\nExec=/opt/Other\n"));
+        QVERIFY(writeTestFile(entry.FilePath(), "[Desktop Entry]\nExec=\"/opt/OLD\"\nHidden=true\n"));
         entry.SetRunAtStartup(true);
-        QCOMPARE(read(entry.FilePath()), entry.EntryText());
+        QCOMPARE(readTestFile(entry.FilePath()), entry.EntryText());
         QCOMPARE(QDir(config.filePath(QStringLiteral("autostart"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"Other.desktop", "Wall.desktop"}));
         entry.SetRunAtStartup(false);
@@ -251,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(disk.Fill());
         QCOMPARE(errorOf([&] { entry.SetRunAtStartup(true); }),
                  QStringLiteral("Erreur \u00E0 d\u00E9finition des donn\u00E9es pour 'Wall'"));
-        QCOMPARE(read(entry.FilePath()), old);
+        QCOMPARE(readTestFile(entry.FilePath()), old);
         QCOMPARE(QDir(disk.FilePath(QStringLiteral("autostart"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Wall.desktop")});
     }

@@ -4,6 +4,7 @@
 
 #include "BmpTestFiles.h"
 #include "PeakMemory.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
 #include "platform/NearestStretch.h"
 
@@ -207,15 +208,6 @@ class tst_BmpReader : public QObject
 private:
     QTemporaryDir m_dir;
 
-    QString WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            return {};
-        return path;
-    }
-
     void SkipWithoutSuite()
     {
         if (!QDir(QString::fromUtf8(TestPaths::bmpSuiteDir)).exists())
@@ -226,7 +218,7 @@ private:
     // file's whole decode.
     void VerifySampled(const QByteArray& file, const QImage& picture)
     {
-        const QString path = WriteFile(QStringLiteral("sampled.bmp"), file);
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("sampled.bmp"), file);
         QVERIFY(!path.isEmpty());
         for (const auto& [name, layout] : Layouts(picture.size())) {
             const QImage expected = SampledReference(picture, GreyTarget(layout.target), layout);
@@ -441,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(fromData.Width(), expected.width());
         QCOMPARE(fromData.Height(), expected.height());
 
-        const QString path = WriteFile(QStringLiteral("decodes.bmp"), file);
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("decodes.bmp"), file);
         QVERIFY(!path.isEmpty());
         Bitmap fromFile = Sentinel();
         QVERIFY(BmpReader::LoadFromFile(path, fromFile));
@@ -528,7 +520,7 @@ private Q_SLOTS:
         QCOMPARE(bitmap.Format(), bits == 8 ? PixelFormat::Bits8 : PixelFormat::Bits4);
 
         Bitmap fromFile;
-        QVERIFY(BmpReader::LoadFromFile(WriteFile(QStringLiteral("rle.bmp"), f.Build()), fromFile));
+        QVERIFY(BmpReader::LoadFromFile(writeTestFileIn(m_dir, QStringLiteral("rle.bmp"), f.Build()), fromFile));
         QCOMPARE(fromFile.Image(), expected);
     }
 
@@ -653,7 +645,7 @@ private Q_SLOTS:
     void refused()
     {
         QFETCH(QByteArray, file);
-        const QString path = WriteFile(QStringLiteral("refused.bmp"), file);
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("refused.bmp"), file);
         const PeakMemory peak;
         QVERIFY(peak.IsValid());
         Bitmap bitmap = Sentinel();
@@ -682,7 +674,7 @@ private Q_SLOTS:
             f.bitCount = 1;
             f.palette = {Black, White};
             f.pixels = QByteArray(qsizetype(8192 / 8) * height, '\0');
-            return WriteFile(QStringLiteral("limit.bmp"), f.Build());
+            return writeTestFileIn(m_dir, QStringLiteral("limit.bmp"), f.Build());
         };
         int width = 0;
         int height = 0;
@@ -718,7 +710,8 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         int width = 0;
         int height = 0;
-        QCOMPARE(BmpReader::ReadHeader(WriteFile(QStringLiteral("edge.bmp"), file), width, height), accepted);
+        QCOMPARE(BmpReader::ReadHeader(writeTestFileIn(m_dir, QStringLiteral("edge.bmp"), file), width, height),
+                 accepted);
         Bitmap bitmap = Sentinel();
         QCOMPARE(BmpReader::LoadFromData(file, bitmap), accepted);
         if (accepted) {
@@ -768,7 +761,8 @@ private Q_SLOTS:
             Bitmap fromData = Sentinel();
             const bool ok = BmpReader::LoadFromData(cut, fromData);
             Bitmap fromFile = Sentinel();
-            const bool fileOk = BmpReader::LoadFromFile(WriteFile(QStringLiteral("cut.bmp"), cut), fromFile);
+            const bool fileOk =
+                BmpReader::LoadFromFile(writeTestFileIn(m_dir, QStringLiteral("cut.bmp"), cut), fromFile);
             QCOMPARE(fileOk, ok);
             if (!rle || length <= pixelOffset) {
                 QVERIFY2(!ok, qPrintable(QStringLiteral("length %1").arg(length)));
@@ -790,14 +784,14 @@ private Q_SLOTS:
         Bitmap plain;
         QVERIFY(BmpReader::LoadFromData(file, plain));
         Bitmap padded;
-        QVERIFY(
-            BmpReader::LoadFromFile(WriteFile(QStringLiteral("trailing.bmp"), file + QByteArray(5000, 'x')), padded));
+        QVERIFY(BmpReader::LoadFromFile(
+            writeTestFileIn(m_dir, QStringLiteral("trailing.bmp"), file + QByteArray(5000, 'x')), padded));
         QCOMPARE(padded.Image(), plain.Image());
     }
 
     void zeroLength()
     {
-        const QString path = WriteFile(QStringLiteral("empty.bmp"), QByteArray());
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("empty.bmp"), QByteArray());
         Bitmap bitmap = Sentinel();
         QVERIFY(BmpReader::LoadFromFile(path, bitmap));
         QVERIFY(bitmap.IsEmpty());
@@ -1114,8 +1108,8 @@ private Q_SLOTS:
             const QVector<int> zeros{0, 0};
             QCOMPARE(BmpReader::DecodeSampled(cut, target, target.rect(), zeros, zeros),
                      BmpReader::Status::HeaderFailed);
-            QCOMPARE(BmpReader::DecodeSampled(WriteFile(QStringLiteral("cut.bmp"), cut), target, target.rect(), zeros,
-                                              zeros),
+            QCOMPARE(BmpReader::DecodeSampled(writeTestFileIn(m_dir, QStringLiteral("cut.bmp"), cut), target,
+                                              target.rect(), zeros, zeros),
                      BmpReader::Status::HeaderFailed);
             QCOMPARE(target, GreyTarget(QSize(2, 2)));
         }
@@ -1126,7 +1120,7 @@ private Q_SLOTS:
     void sampledRefused()
     {
         QFETCH(QByteArray, file);
-        const QString path = WriteFile(QStringLiteral("refused.bmp"), file);
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("refused.bmp"), file);
         const PeakMemory peak;
         QVERIFY(peak.IsValid());
         QImage target = GreyTarget(QSize(4, 3));
@@ -1191,9 +1185,9 @@ private Q_SLOTS:
         for (const bool fromFile : {true, false}) {
             QImage target = untouched.copy();
             const BmpReader::Status status =
-                fromFile
-                    ? BmpReader::DecodeSampled(WriteFile(QStringLiteral("args.bmp"), file), target, rect, columns, rows)
-                    : BmpReader::DecodeSampled(file, target, rect, columns, rows);
+                fromFile ? BmpReader::DecodeSampled(writeTestFileIn(m_dir, QStringLiteral("args.bmp"), file), target,
+                                                    rect, columns, rows)
+                         : BmpReader::DecodeSampled(file, target, rect, columns, rows);
             if (!valid) {
                 QCOMPARE(status, BmpReader::Status::InvalidArguments);
                 QCOMPARE(target, untouched);
@@ -1211,7 +1205,7 @@ private Q_SLOTS:
     // is refused.
     void sampledEmptyAndMissing()
     {
-        const QString empty = WriteFile(QStringLiteral("empty.bmp"), QByteArray());
+        const QString empty = writeTestFileIn(m_dir, QStringLiteral("empty.bmp"), QByteArray());
         QImage target = GreyTarget(QSize(1, 1));
         QSize size(5, 5);
         QCOMPARE(BmpReader::DecodeSampled(empty, target, QRect(), {}, {}, &size), BmpReader::Status::Ok);
@@ -1250,7 +1244,7 @@ private Q_SLOTS:
         QVERIFY(file.size() > 3 * BmpReader::SampledBandBytes);
         VerifySampled(file, picture);
 
-        const QString path = WriteFile(QStringLiteral("bands.bmp"), file);
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("bands.bmp"), file);
         QImage target = GreyTarget(QSize(70, 16));
         const std::optional<qint64> before = BytesRead();
         QCOMPARE(BmpReader::DecodeSampled(path, target, target.rect(), NearestStretch::SourceIndexes(70, 700),
@@ -1275,8 +1269,8 @@ private Q_SLOTS:
         {
             const PeakMemory peak;
             QVERIFY(peak.IsValid());
-            QCOMPARE(BmpReader::DecodeSampled(WriteFile(QStringLiteral("large.bmp"), file), target, target.rect(),
-                                              indexes, indexes),
+            QCOMPARE(BmpReader::DecodeSampled(writeTestFileIn(m_dir, QStringLiteral("large.bmp"), file), target,
+                                              target.rect(), indexes, indexes),
                      BmpReader::Status::Ok);
             QCOMPARE_LT(peak.GrowthMiB(), 16);
         }

@@ -1,10 +1,10 @@
 #include "FullDisk.h"
+#include "TestFiles.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,18 +25,6 @@ QImage Picture3x2()
         for (int x = 0; x < 3; ++x, v += 3)
             image.setPixel(x, y, qRgb(v, v + 1, v + 2));
     return image;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // A device that takes the first `capacity` bytes and then refuses every write, as a full disk does.
@@ -247,9 +235,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("wall.bmp"));
-        QVERIFY(WriteAll(path, QByteArray(5000, 'x')));
+        QVERIFY(writeTestFile(path, QByteArray(5000, 'x')));
         QVERIFY(BmpWriter::SaveToFile(Picture3x2(), path));
-        QCOMPARE(ReadAll(path), BmpWriter::Encode32(Picture3x2()));
+        QCOMPARE(readTestFile(path), BmpWriter::Encode32(Picture3x2()));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wall.bmp")});
     }
 
@@ -259,13 +247,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("wall.bmp"));
-        QVERIFY(WriteAll(path, QByteArray(5000, 'x')));
+        QVERIFY(writeTestFile(path, QByteArray(5000, 'x')));
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         int runs = 0;
         QVERIFY(BmpWriter::SaveToFile(picture, path, [&] { ++runs; }));
         QCOMPARE(runs, 1);
-        QCOMPARE(ReadAll(path), BmpWriter::Encode32(picture));
+        QCOMPARE(readTestFile(path), BmpWriter::Encode32(picture));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wall.bmp")});
     }
 
@@ -285,7 +273,7 @@ private Q_SLOTS:
         int runs = 0;
         QVERIFY(!BmpWriter::SaveToFile(picture, disk.FilePath(QStringLiteral("wall.bmp")), [&] { ++runs; }));
         QCOMPARE(runs, 0);
-        QCOMPARE(ReadAll(disk.FilePath(QStringLiteral("wall.bmp"))), old);
+        QCOMPARE(readTestFile(disk.FilePath(QStringLiteral("wall.bmp"))), old);
     }
 
     void saveRefused_data()
@@ -301,10 +289,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QByteArray old("old picture");
-        QVERIFY(WriteAll(dir.filePath(QStringLiteral("old.bmp")), old));
+        QVERIFY(writeTestFile(dir.filePath(QStringLiteral("old.bmp")), old));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
         QVERIFY(!BmpWriter::SaveToFile(Picture3x2(), dir.filePath(relativePath)));
-        QCOMPARE(ReadAll(dir.filePath(QStringLiteral("old.bmp"))), old);
+        QCOMPARE(readTestFile(dir.filePath(QStringLiteral("old.bmp"))), old);
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("folder"), QStringLiteral("old.bmp")}));
@@ -315,9 +303,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("wall.bmp"));
-        QVERIFY(WriteAll(path, "old"));
+        QVERIFY(writeTestFile(path, "old"));
         QVERIFY(!BmpWriter::SaveToFile(QImage(), path));
-        QCOMPARE(ReadAll(path), QByteArray("old"));
+        QCOMPARE(readTestFile(path), QByteArray("old"));
     }
 
     // A write that fails half-way (here the process's file size limit, which binds root too) leaves the old
@@ -328,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("wall.bmp"));
         const QByteArray old(300, 'o');
-        QVERIFY(WriteAll(path, old));
+        QVERIFY(writeTestFile(path, old));
 
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -341,7 +329,7 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, previousHandler);
 
         QVERIFY(!saved100);
-        QCOMPARE(ReadAll(path), old);
+        QCOMPARE(readTestFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wall.bmp")});
     }
 
@@ -367,7 +355,7 @@ private Q_SLOTS:
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(Qt::blue);
         QVERIFY(!BmpWriter::SaveToFile(picture, disk.FilePath(QStringLiteral("wall.bmp"))));
-        QCOMPARE(ReadAll(disk.FilePath(QStringLiteral("wall.bmp"))), old);
+        QCOMPARE(readTestFile(disk.FilePath(QStringLiteral("wall.bmp"))), old);
         QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 };

@@ -1,8 +1,8 @@
+#include "TestFiles.h"
 #include "platform/linux/DBusScreenSaverInhibitor.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,9 +60,8 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         // A bus with no services of its own: nothing is started on demand.
         const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
+        QVERIFY(writeTestFile(
+            config,
             QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
                            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                            "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
@@ -70,8 +69,7 @@ private Q_SLOTS:
                            "<allow own=\"*\"/>"
                            "</policy></busconfig>\n")
                 .arg(m_dir.path())
-                .toUtf8());
-        file.close();
+                .toUtf8()));
         m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                 QStringLiteral("--print-address=1")});
         QVERIFY(m_daemon.waitForStarted());

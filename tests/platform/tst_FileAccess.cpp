@@ -1,6 +1,7 @@
 #include "FifoTrap.h"
 #include "JpegTestFiles.h"
 #include "RawFileNames.h"
+#include "TestFiles.h"
 #include "platform/Bitmap.h"
 #include "platform/BmpReader.h"
 #include "platform/BmpWriter.h"
@@ -65,13 +66,13 @@ private Q_SLOTS:
         const QString folder = freshFolder();
         const QString file = folder + QStringLiteral("/file.jpg");
         const QByteArray content = "picture bytes";
-        QVERIFY(JpegTestFiles::WriteFile(file, content));
+        QVERIFY(writeTestFile(file, content));
         QString path = folder + QStringLiteral("/x.jpg");
         std::unique_ptr<FifoTrap> trap;
         if (setup == QLatin1String("file")) {
             path = file;
         } else if (setup == QLatin1String("empty")) {
-            QVERIFY(JpegTestFiles::WriteFile(path, QByteArray()));
+            QVERIFY(writeTestFile(path, QByteArray()));
         } else if (setup == QLatin1String("link to file")) {
             QVERIFY(QFile::link(file, path));
         } else if (setup == QLatin1String("dangling link")) {
@@ -113,8 +114,8 @@ private Q_SLOTS:
     void openingClosesTheFileHeldBefore()
     {
         const QString folder = freshFolder();
-        QVERIFY(JpegTestFiles::WriteFile(folder + QStringLiteral("/a"), "first"));
-        QVERIFY(JpegTestFiles::WriteFile(folder + QStringLiteral("/b"), "second"));
+        QVERIFY(writeTestFile(folder + QStringLiteral("/a"), "first"));
+        QVERIFY(writeTestFile(folder + QStringLiteral("/b"), "second"));
         QFile file;
         QVERIFY(FileAccess::OpenRegular(folder + QStringLiteral("/a"), file));
         QVERIFY(FileAccess::OpenRegular(folder + QStringLiteral("/b"), file));

@@ -1,6 +1,7 @@
 #include "BytesRead.h"
 #include "FifoTrap.h"
 #include "FullDisk.h"
+#include "TestFiles.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 
@@ -24,9 +25,7 @@ namespace {
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QVERIFY(writeTestFile(path, bytes));
 }
 
 QByteArray readBytes(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -109,7 +110,7 @@ private:
     QString Store(const QString& name, const QByteArray& data)
     {
         const QString path = m_dir.filePath(name);
-        if (!JpegTestFiles::WriteFile(path, data)) {
+        if (!writeTestFile(path, data)) {
             return {};
         }
         return path;

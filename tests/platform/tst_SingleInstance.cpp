@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
@@ -43,19 +44,6 @@ private:
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
             return -1;
         return int(st.st_mode & (S_IFMT | 07777));
-    }
-
-    static QByteArray readAll(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static void writeAll(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
     }
 
     // Sends raw bytes to the socket and waits until the server has closed the connection.
@@ -245,7 +233,7 @@ private Q_SLOTS:
         const QString folder = SingleInstance::PrivateRuntimeFolder(places);
         QVERIFY2(folder.startsWith(places.tempFolder + QStringLiteral("/quorvelle-")), qPrintable(folder));
         QCOMPARE(modeOf(folder), int(S_IFDIR | 0700));
-        QCOMPARE(readAll(places.recordFile), QFile::encodeName(folder) + '\n');
+        QCOMPARE(readTestFile(places.recordFile), QFile::encodeName(folder) + '\n');
         QCOMPARE(modeOf(places.recordFile), int(S_IFREG | 0600));
         QCOMPARE(modeOf(QFileInfo(places.recordFile).absolutePath()), int(S_IFDIR | 0700));
         // Later starts find the same folder through the record, and meet the first copy there.
@@ -286,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(elsewhere));
         QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
         const QString target = dir.filePath(QStringLiteral("target"));
-        writeAll(target, firstName + '\n');
+        QVERIFY(writeTestFile(target, firstName + '\n'));
 
         if (damage == QLatin1String("gone")) {
             QCOMPARE(::rmdir(firstName.constData()), 0);
@@ -305,7 +293,7 @@ private Q_SLOTS:
         } else if (damage == QLatin1String("record-open")) {
             QCOMPARE(::chmod(record.constData(), 0666), 0);
         } else if (damage == QLatin1String("record-relative")) {
-            writeAll(places.recordFile, "tmp/quorvelle\n");
+            QVERIFY(writeTestFile(places.recordFile, "tmp/quorvelle\n"));
         } else if (damage == QLatin1String("record-fifo")) {
             QCOMPARE(::unlink(record.constData()), 0);
             QCOMPARE(::mkfifo(record.constData(), 0600), 0);
@@ -317,8 +305,8 @@ private Q_SLOTS:
         QCOMPARE(modeOf(next), int(S_IFDIR | 0700));
         // The record now names the new folder and is a plain file again; a link's target is left alone.
         QCOMPARE(modeOf(places.recordFile), int(S_IFREG | 0600));
-        QCOMPARE(readAll(places.recordFile), QFile::encodeName(next) + '\n');
-        QCOMPARE(readAll(target), firstName + '\n');
+        QCOMPARE(readTestFile(places.recordFile), QFile::encodeName(next) + '\n');
+        QCOMPARE(readTestFile(target), firstName + '\n');
         if (damage.startsWith(QLatin1String("record")))
             QVERIFY(next != first);
         else

@@ -1,8 +1,8 @@
 #include "BinaryTestFiles.h"
+#include "TestFiles.h"
 #include "platform/VersionInfo.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,7 +29,7 @@ private:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = m_dir.filePath(name);
-        if (!WriteFile(path, bytes))
+        if (!writeTestFile(path, bytes))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
@@ -224,7 +224,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("damaged"));
         // Every prefix: either the whole block or nothing.
         for (qsizetype n = 0; n <= file.size(); n += (n < 200 ? 1 : 17)) {
-            QVERIFY(WriteFile(path, file.left(n)));
+            QVERIFY(writeTestFile(path, file.left(n)));
             const QByteArray read = VersionInfo::FileVersionData(path);
             QVERIFY2(read.isEmpty() || read == block, qPrintable(QString::number(n)));
             VersionInfo::FileIcon(path);
@@ -235,7 +235,7 @@ private Q_SLOTS:
             QByteArray damaged = file;
             for (int k = 0; k < 3; ++k)
                 damaged[random.bounded(damaged.size())] = char(random.bounded(256));
-            QVERIFY(WriteFile(path, damaged));
+            QVERIFY(writeTestFile(path, damaged));
             const QByteArray read = VersionInfo::FileVersionData(path);
             text(read, QStringLiteral("\\StringFileInfo\\040C04E4\\ProductName"));
             VersionInfo::FileIcon(path);

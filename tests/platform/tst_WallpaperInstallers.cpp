@@ -1,4 +1,5 @@
 #include "RecordingCommandRunner.h"
+#include "TestFiles.h"
 #include "platform/WallpaperInstallers.h"
 #include "platform/linux/CinnamonWallpaperInstaller.h"
 #include "platform/linux/GSettings.h"
@@ -151,13 +152,6 @@ RecordingCommandRunner::Responder xfconfAnswering(const QString& listing)
     return [listing](const QString&, const QStringList& args) {
         return RecordingCommandRunner::succeeded(args.contains("-l") ? listing.toUtf8() : QByteArray());
     };
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The GSettings desktops: where each keeps its picture, and how it is named there.
@@ -644,8 +638,8 @@ private Q_SLOTS:
             QTemporaryDir config;
             QVERIFY(config.isValid());
             if (!mode.isEmpty()) {
-                QVERIFY(writeFile(config.filePath("pcmanfm-qt/lxqt/settings.conf"),
-                                  "[Desktop]\nWallpaper=/old.png\nWallpaperMode=" + mode.toUtf8() + "\n"));
+                QVERIFY(writeTestFile(config.filePath("pcmanfm-qt/lxqt/settings.conf"),
+                                      "[Desktop]\nWallpaper=/old.png\nWallpaperMode=" + mode.toUtf8() + "\n"));
             }
             const auto installer = desktop == u"lxqt" ? PcmanfmWallpaperInstaller::lxqt(runner, {config.path()})
                                                       : PcmanfmWallpaperInstaller::lxde(runner);
@@ -774,7 +768,7 @@ private Q_SLOTS:
         QFETCH(QString, sameFile);
         QTemporaryDir config;
         QVERIFY(config.isValid());
-        QVERIFY(writeFile(config.filePath("pcmanfm-qt/lxqt/settings.conf"), "[Desktop]\nWallpaperMode=stretch\n"));
+        QVERIFY(writeTestFile(config.filePath("pcmanfm-qt/lxqt/settings.conf"), "[Desktop]\nWallpaperMode=stretch\n"));
         auto runner = std::make_shared<RecordingCommandRunner>();
         const auto lxqt = PcmanfmWallpaperInstaller::lxqt(runner, {config.path()});
         const auto lxde = PcmanfmWallpaperInstaller::lxde(runner);

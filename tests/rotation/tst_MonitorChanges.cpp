@@ -2,6 +2,7 @@
 #include "FakeMonitorLayoutSource.h"
 #include "JpegTestFiles.h"
 #include "RecordingWallpaperInstaller.h"
+#include "TestFiles.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "core/RotationScheduler.h"
@@ -62,7 +63,7 @@ private:
                     image.setPixel(x, y, qRgb((x * 5) & 0xff, (y * 3) & 0xff, ((x ^ y) * 7) & 0xff));
             }
             const QString path = app.path(name);
-            return JpegTestFiles::WriteFile(path, JpegTestFiles::Encode(image)) ? path : QString();
+            return writeTestFile(path, JpegTestFiles::Encode(image)) ? path : QString();
         }
         QImage file() const
         {

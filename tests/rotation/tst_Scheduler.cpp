@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "RecordingWallpaperInstaller.h"
+#include "TestFiles.h"
 #include "app/Application.h"
 #include "app/Artwork.h"
 #include "app/MainWindow.h"
@@ -42,11 +43,8 @@ private:
             image.fill(Qt::white);
             for (const QChar letter : letters) {
                 const QString path = app.path(QString(letter) + QStringLiteral(".bmp"));
-                if (!missing.contains(letter)) {
-                    QFile file(path);
-                    if (file.open(QIODevice::WriteOnly))
-                        file.write(BmpWriter::Encode32(image));
-                }
+                if (!missing.contains(letter))
+                    writeTestFile(path, BmpWriter::Encode32(image));
                 form->pictureList->addItem(path);
             }
             form->rotation().setPeriodMs(durationMs);

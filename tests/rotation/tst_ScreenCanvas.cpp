@@ -1,5 +1,6 @@
 #include "FakeMonitorLayoutSource.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "rotation/ScreenCanvas.h"
 #include "rotation/WallpaperComposer.h"
 
@@ -23,7 +24,7 @@ private:
                 image.setPixel(x, y, qRgb((x * 7) & 0xff, (y * 5) & 0xff, ((x + y) * 3) & 0xff));
         }
         const QString path = m_dir.filePath(QStringLiteral("pattern-%1x%2.jpg").arg(width).arg(height));
-        return JpegTestFiles::WriteFile(path, JpegTestFiles::Encode(image)) ? path : QString();
+        return writeTestFile(path, JpegTestFiles::Encode(image)) ? path : QString();
     }
 
     // True when every pixel outside the monitors is black.
@@ -139,7 +140,7 @@ private Q_SLOTS:
         if (name == QLatin1String("good"))
             path = patternJpeg(100, 100);
         else if (name == QLatin1String("text.jpg"))
-            QVERIFY(JpegTestFiles::WriteFile(path, "not a picture"));
+            QVERIFY(writeTestFile(path, "not a picture"));
         QImage canvas;
         QVERIFY(!ScreenCanvas::ComposeInto(path, layout, {}, canvas));
         if (layout.isValid())

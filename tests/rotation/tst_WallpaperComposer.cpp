@@ -5,6 +5,7 @@
 #include "PictureBombs.h"
 #include "PixelBlock.h"
 #include "RecordingWallpaperInstaller.h"
+#include "TestFiles.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "controls/SlidePanel.h"
@@ -29,20 +30,13 @@ class tst_WallpaperComposer : public QObject
 private:
     QTemporaryDir m_dir;
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = m_dir.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        return path;
-    }
     // A JPEG of one bright colour: no decoded pixel can be black, so black marks the bars exactly.
     QString brightJpeg(int width, int height)
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(qRgb(220, 140, 60));
-        return writeFile(QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height), JpegTestFiles::Encode(image));
+        return writeTestFileIn(m_dir, QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height),
+                               JpegTestFiles::Encode(image));
     }
 
     // A progressive JPEG whose header reads and whose later scan has an impossible spectral band: the decode
@@ -54,7 +48,7 @@ private:
         const qsizetype ss = second + 5 + 2 * static_cast<unsigned char>(data.at(second + 4));
         data[ss] = char(40);
         data[ss + 1] = char(2);
-        return writeFile(QStringLiteral("badscan.jpg"), data);
+        return writeTestFileIn(m_dir, QStringLiteral("badscan.jpg"), data);
     }
 
 private Q_SLOTS:
@@ -116,8 +110,8 @@ private Q_SLOTS:
         JpegTestFiles::Options options;
         options.sampling = JpegTestFiles::Sampling(sampling);
         options.progressive = progressive;
-        const QString path = writeFile(QStringLiteral("photo.jpg"),
-                                       JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options));
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("photo.jpg"),
+                                             JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options));
         const QSize screen(1024, 768);
         QImage full;
         QCOMPARE(JpegDecoder::DecodeFull(path, &full), JpegDecoder::Status::Ok);
@@ -134,7 +128,7 @@ private Q_SLOTS:
             picture.setPixel(x, 0, qRgb(255, x * 60, 0));
             picture.setPixel(x, 1, qRgb(0, x * 60, 255));
         }
-        const QString path = writeFile(QStringLiteral("small.BMP"), BmpWriter::Encode32(picture));
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("small.BMP"), BmpWriter::Encode32(picture));
         const QSize screen(40, 40);
         QImage expected(screen, QImage::Format_RGB32);
         expected.fill(Qt::black);
@@ -160,9 +154,9 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QSize, picture);
         QFETCH(QSize, screen);
-        const QString path =
-            writeFile(QStringLiteral("patterned.bmp"),
-                      BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
+        const QString path = writeTestFileIn(
+            m_dir, QStringLiteral("patterned.bmp"),
+            BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
         Bitmap whole;
         QVERIFY(BmpReader::LoadFromFile(path, whole));
         QImage expected(screen, QImage::Format_RGB32);
@@ -177,7 +171,7 @@ private Q_SLOTS:
         // nothing is composed. The placement itself works at any size.
         QByteArray huge = JpegTestFiles::SyntheticJpeg(64, 48);
         QVERIFY(JpegTestFiles::SetFrameSize(huge, 65500, 65500));
-        const QString path = writeFile(QStringLiteral("huge.jpg"), huge);
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("huge.jpg"), huge);
         QVERIFY(WallpaperComposer::Compose(path, QSize(320, 240)).isNull());
         QCOMPARE(WallpaperComposer::PlacedRect(QSize(65500, 65500), QSize(320, 240)), QRect(40, 0, 240, 240));
     }
@@ -188,7 +182,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
-        const QString path = writeFile(fileName, bytes);
+        const QString path = writeTestFileIn(m_dir, fileName, bytes);
         const PeakMemory peak;
         QVERIFY(peak.IsValid());
         QImage canvas(320, 240, QImage::Format_RGB32);
@@ -213,7 +207,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        QVERIFY(WallpaperComposer::Compose(writeFile(name, content), QSize(64, 48)).isNull());
+        QVERIFY(WallpaperComposer::Compose(writeTestFileIn(m_dir, name, content), QSize(64, 48)).isNull());
     }
 
     // Whatever the canvas held before, composing into it gives the pixels of a fresh compose.
@@ -235,7 +229,7 @@ private Q_SLOTS:
         QFETCH(QImage, canvas);
         QFETCH(bool, sameMemory);
         const QSize screen(160, 120);
-        const QString path = writeFile(QStringLiteral("wide.jpg"), JpegTestFiles::SyntheticJpeg(300, 120));
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("wide.jpg"), JpegTestFiles::SyntheticJpeg(300, 120));
         const QImage fresh = WallpaperComposer::Compose(path, screen);
         QCOMPARE(fresh.size(), screen);
         // The table row keeps its own copy; the canvas alone must own its pixels to be drawn into.
@@ -253,7 +247,7 @@ private Q_SLOTS:
     void canvasAcrossRotations()
     {
         QImage bmpPicture = JpegTestFiles::SyntheticPhoto(30, 90);
-        const QString tallBmp = writeFile(QStringLiteral("tall.bmp"), BmpWriter::Encode32(bmpPicture));
+        const QString tallBmp = writeTestFileIn(m_dir, QStringLiteral("tall.bmp"), BmpWriter::Encode32(bmpPicture));
         const QString failing = failingJpeg();
         QVERIFY(WallpaperComposer::Compose(failing, QSize(64, 48)).isNull());
 
@@ -264,9 +258,10 @@ private Q_SLOTS:
             bool ok;
         };
         const QSize screen(200, 150);
-        const QString big = writeFile(QStringLiteral("big.jpg"), JpegTestFiles::SyntheticJpeg(800, 600));
-        const QString small = writeFile(QStringLiteral("small.jpg"), JpegTestFiles::SyntheticJpeg(50, 20));
-        const QString portrait = writeFile(QStringLiteral("portrait.jpg"), JpegTestFiles::SyntheticJpeg(90, 240));
+        const QString big = writeTestFileIn(m_dir, QStringLiteral("big.jpg"), JpegTestFiles::SyntheticJpeg(800, 600));
+        const QString small = writeTestFileIn(m_dir, QStringLiteral("small.jpg"), JpegTestFiles::SyntheticJpeg(50, 20));
+        const QString portrait =
+            writeTestFileIn(m_dir, QStringLiteral("portrait.jpg"), JpegTestFiles::SyntheticJpeg(90, 240));
         const std::vector<Step> steps{
             {big, screen, true},
             {small, screen, true},
@@ -274,7 +269,7 @@ private Q_SLOTS:
             {failing, screen, false},
             {small, screen, true},
             {big, screen, true},
-            {writeFile(QStringLiteral("bad.jpg"), QByteArray("not a picture")), screen, false},
+            {writeTestFileIn(m_dir, QStringLiteral("bad.jpg"), QByteArray("not a picture")), screen, false},
             {tallBmp, screen, true},
             {portrait, QSize(120, 200), true},
             {big, screen, true},
@@ -364,13 +359,10 @@ private Q_SLOTS:
         Application links(form, &viewer, nullptr);
         form.ApplyWallpaper(brightJpeg(30, 20));
         QCOMPARE(installer.installed().size(), 1);
-        const QByteArray before = [&] {
-            QFile f(form.WallpaperFileName());
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        const QByteArray before = readTestFile(form.WallpaperFileName());
         form.ApplyWallpaper(m_dir.filePath(QStringLiteral("missing.jpg")));
-        form.ApplyWallpaper(writeFile(QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
-        form.ApplyWallpaper(writeFile(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
+        form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
+        form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
         form.ApplyWallpaper(failingJpeg());
         form.ApplyWallpaper(m_dir.path());
         QCOMPARE(installer.installed().size(), 1);
@@ -380,7 +372,7 @@ private Q_SLOTS:
         after.close();
 
         // The next picture is written whole, nothing of the failed attempts left in it.
-        const QString next = writeFile(QStringLiteral("next.jpg"), JpegTestFiles::SyntheticJpeg(50, 90));
+        const QString next = writeTestFileIn(m_dir, QStringLiteral("next.jpg"), JpegTestFiles::SyntheticJpeg(50, 90));
         form.ApplyWallpaper(next);
         QCOMPARE(installer.installed().size(), 2);
         QVERIFY(after.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 
 #include "FakeClock.h"
 #include "FakePrompts.h"
+#include "TestFiles.h"
 #include "app/AppContext.h"
 
 #include <QFile>
@@ -27,15 +28,6 @@ struct AppFixture
     QString iniPath() const { return dir.filePath(QStringLiteral("Wall.ini")); }
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    void writeIni(const QByteArray& text) const
-    {
-        QFile file(iniPath());
-        if (file.open(QIODevice::WriteOnly))
-            file.write(text);
-    }
-    QByteArray readIni() const
-    {
-        QFile file(iniPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void writeIni(const QByteArray& text) const { writeTestFile(iniPath(), text); }
+    QByteArray readIni() const { return readTestFile(iniPath()); }
 };

@@ -1,7 +1,6 @@
 #include "BinaryTestFiles.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QMap>
 
@@ -363,12 +362,6 @@ QByteArray Elf(const QList<QPair<QByteArray, QByteArray>>& sections, bool is64, 
         entry(nameOffsets[i], 1, offsets[i], quint64(sections[i].second.size()));
     entry(namesName, 3, namesOffset, quint64(names.size()));
     return header + body + table;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace BinaryTestFiles

@@ -44,6 +44,4 @@ QByteArray PngIcon(int size, QColor colour);
 // An ELF file with these sections (name, bytes) and a section name table.
 QByteArray Elf(const QList<QPair<QByteArray, QByteArray>>& sections, bool is64 = true, bool bigEndian = false);
 
-bool WriteFile(const QString& path, const QByteArray& bytes);
-
 } // namespace BinaryTestFiles

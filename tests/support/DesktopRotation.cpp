@@ -2,9 +2,9 @@
 
 #include "DesktopSession.h"
 #include "E2eProgram.h"
+#include "TestFiles.h"
 #include "TrayHost.h"
 
-#include <QFile>
 #include <QImage>
 
 namespace DesktopRotation {
@@ -47,12 +47,10 @@ RotationRecorder::Result run(DesktopSession& session, const QString& display, QS
         }
         ini += QByteArray::number(i + 1) + '=' + path.toUtf8() + '\n';
     }
-    QFile settings(program.path(QStringLiteral("Wall.ini")));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(ini) != ini.size()) {
+    if (!writeTestFile(program.path(QStringLiteral("Wall.ini")), ini)) {
         failed.problems.append(QStringLiteral("cannot write the settings"));
         return failed;
     }
-    settings.close();
 
     RotationRecorder recorder(display, program.path(QStringLiteral("Wall.bmp")));
     program.start(QStringLiteral("Wall"));

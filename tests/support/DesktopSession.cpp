@@ -2,6 +2,7 @@
 
 #include "E2eProgram.h"
 #include "MarkedProcesses.h"
+#include "ProcessWaits.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -109,12 +110,7 @@ std::optional<QByteArray> DesktopSession::run(const QString& program, const QStr
     process.setProcessEnvironment(m_env);
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!finishWithin(process, timeoutMs) || !endedWell(process)) {
         return std::nullopt;
     }
     return process.readAllStandardOutput();

@@ -1,4 +1,6 @@
 #include "E2eProgram.h"
+#include "ProcessWaits.h"
+#include "X11Connection.h"
 
 #include "XwdImage.h"
 #include "platform/Paths.h"
@@ -11,8 +13,6 @@
 #include <QTimer>
 
 #include <xcb/xcb.h>
-
-#include <cstring>
 
 E2eProgram::E2eProgram(const QProcessEnvironment& display) : m_env(display)
 {
@@ -59,7 +59,7 @@ bool E2eProgram::setUser(uint uid, uint gid)
     const QString owner = QStringLiteral("%1:%2").arg(uid).arg(gid);
     QProcess chown;
     chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), owner, m_home.path(), m_dir.path()});
-    if (!chown.waitForFinished() || chown.exitStatus() != QProcess::NormalExit || chown.exitCode() != 0)
+    if (!finishWithin(chown, 30000) || !endedWell(chown))
         return false;
     m_runAs = {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
                QStringLiteral("--clear-groups"), QStringLiteral("--")};
@@ -110,11 +110,8 @@ E2eProgram::Output E2eProgram::runCapturingOutput(const QString& name, const QSt
     QProcess process;
     launch(process, name, arguments);
     Output output;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
+    if (!finishWithin(process, timeoutMs))
         return output;
-    }
     if (process.exitStatus() == QProcess::NormalExit)
         output.exitCode = process.exitCode();
     output.out = process.readAllStandardOutput();
@@ -157,11 +154,8 @@ QByteArray E2eProgram::toolOutput(const QString& program, const QStringList& arg
     QProcess process;
     process.setProcessEnvironment(m_env);
     process.start(program, args);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
+    if (!finishWithin(process, timeoutMs))
         return {};
-    }
     return process.readAllStandardOutput();
 }
 
@@ -184,30 +178,19 @@ QString E2eProgram::mainWindow() const
 
 bool E2eProgram::sendDeleteWindow(const QString& windowId) const
 {
-    const QByteArray display = m_env.value(QStringLiteral("DISPLAY")).toLocal8Bit();
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    const Xcb::Connection held = connectToX(m_env.value(QStringLiteral("DISPLAY")));
+    if (!held)
         return false;
-    }
-    auto atom = [connection](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return value;
-    };
+    xcb_connection_t* connection = held.get();
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = xcb_window_t(windowId.toULong());
-    event.type = atom("WM_PROTOCOLS");
-    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.type = internAtom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = internAtom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
-    xcb_disconnect(connection);
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "JpegTestFiles.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -216,15 +214,6 @@ QByteArray Encode(const QImage& image, const Options& options)
 QByteArray SyntheticJpeg(int width, int height, const Options& options)
 {
     return Encode(SyntheticPhoto(width, height), options);
-}
-
-bool WriteFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    return file.write(data) == data.size() && file.flush();
 }
 
 namespace {

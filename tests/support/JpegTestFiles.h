@@ -47,9 +47,6 @@ QByteArray Encode(const QImage& image, const Options& options = {});
 // Encode(SyntheticPhoto(width, height), options).
 QByteArray SyntheticJpeg(int width, int height, const Options& options = {});
 
-// Writes data to path, replacing any file there. False on failure.
-bool WriteFile(const QString& path, const QByteArray& data);
-
 // Overwrites the height and width of the first frame header (SOF0..SOF15 except DHT, JPG and DAC) in
 // data; the compressed data is left as it is. False when no frame header is found.
 bool SetFrameSize(QByteArray& data, int width, int height);

@@ -1,17 +1,12 @@
 #include "PrivateDBus.h"
+#include "ProcessWaits.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 
 PrivateDBus::~PrivateDBus()
 {
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000)) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(5000);
-        }
-    }
+    stopProcess(m_daemon);
 }
 
 bool PrivateDBus::start(int timeoutMs)

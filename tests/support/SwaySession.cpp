@@ -1,4 +1,5 @@
 #include "SwaySession.h"
+#include "ProcessWaits.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,13 +35,8 @@ SwaySession::SwaySession()
 
 SwaySession::~SwaySession()
 {
-    if (m_sway && m_sway->state() != QProcess::NotRunning) {
-        m_sway->terminate();
-        if (!m_sway->waitForFinished(5000)) {
-            m_sway->kill();
-            m_sway->waitForFinished(5000);
-        }
-    }
+    if (m_sway)
+        stopProcess(*m_sway);
 }
 
 bool SwaySession::start()
@@ -118,7 +114,7 @@ QByteArray SwaySession::runTool(const QString& program, const QStringList& args)
                        args);
     else
         tool.start(program, args);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    if (!finishWithin(tool, 10000) || !endedWell(tool))
         return {};
     return tool.readAllStandardOutput();
 }

@@ -1,12 +1,11 @@
 #include "TrayHost.h"
+#include "ProcessWaits.h"
+#include "X11Connection.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 TrayHost::TrayHost(const QProcessEnvironment& display) : m_env(display)
 {}
@@ -41,34 +40,21 @@ bool TrayHost::start(int timeoutMs)
 
 void TrayHost::stop()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(3000)) {
-            m_process->kill();
-            m_process->waitForFinished(3000);
-        }
-    }
+    if (m_process)
+        stopProcess(*m_process, 3000);
     m_process.reset();
 }
 
 bool TrayHost::isOwned() const
 {
-    const QByteArray display = m_env.value(QStringLiteral("DISPLAY")).toLocal8Bit();
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    bool owned = false;
-    if (connection && !xcb_connection_has_error(connection)) {
-        const char* name = "_NET_SYSTEM_TRAY_S0";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(strlen(name)), name), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_selection_owner_reply_t* owner =
-                xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-            owned = owner && owner->owner != XCB_WINDOW_NONE;
-            free(owner);
-        }
-        free(atom);
-    }
-    if (connection)
-        xcb_disconnect(connection);
-    return owned;
+    const Xcb::Connection connection = connectToX(m_env.value(QStringLiteral("DISPLAY")));
+    if (!connection)
+        return false;
+    xcb_connection_t* c = connection.get();
+    const xcb_atom_t selection = internAtom(c, "_NET_SYSTEM_TRAY_S0", true);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    const Xcb::Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }

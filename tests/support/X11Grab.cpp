@@ -1,22 +1,11 @@
 #include "X11Grab.h"
+#include "X11Connection.h"
 
 #include <xcb/xcb.h>
 
 #include <bit>
-#include <cstdlib>
-#include <memory>
 
 namespace {
-
-struct Disconnect
-{
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-
-struct FreeReply
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
 
 // A channel held in mask, as 8 bits.
 int channel(uint32_t pixel, uint32_t mask)
@@ -44,12 +33,11 @@ const xcb_visualtype_t* rootVisual(const xcb_screen_t* screen)
 QImage grab(const QString& display, uint32_t drawable, bool useRoot, QRect area = QRect())
 {
     int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, Disconnect> connection(
-        xcb_connect(display.toLocal8Bit().constData(), &screenNumber));
-    xcb_connection_t* c = connection.get();
-    if (xcb_connection_has_error(c)) {
+    const Xcb::Connection connection = connectToX(display, &screenNumber);
+    if (!connection) {
         return {};
     }
+    xcb_connection_t* c = connection.get();
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
@@ -67,8 +55,7 @@ QImage grab(const QString& display, uint32_t drawable, bool useRoot, QRect area 
     if (useRoot) {
         drawable = screen->root;
     }
-    std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> geometry(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, drawable), nullptr));
+    Xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, drawable), nullptr));
     if (!geometry || geometry->depth != screen->root_depth) {
         return {};
     }
@@ -79,7 +66,7 @@ QImage grab(const QString& display, uint32_t drawable, bool useRoot, QRect area 
     }
     const int width = area.width();
     const int height = area.height();
-    std::unique_ptr<xcb_get_image_reply_t, FreeReply> image(
+    Xcb::Reply<xcb_get_image_reply_t> image(
         xcb_get_image_reply(c,
                             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()),
                                           uint16_t(width), uint16_t(height), ~0u),

@@ -1,4 +1,6 @@
 #include "XvfbServer.h"
+#include "ProcessWaits.h"
+#include "X11Connection.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -78,22 +80,13 @@ XvfbServer::Outcome XvfbServer::startOn(int number, int timeoutMs)
 
 bool XvfbServer::acceptsConnections() const
 {
-    xcb_connection_t* connection = xcb_connect(display().toLocal8Bit().constData(), nullptr);
-    const bool connected = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return connected;
+    return connectToX(display()) != nullptr;
 }
 
 void XvfbServer::stop()
 {
     if (m_process) {
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->terminate();
-            if (!m_process->waitForFinished(5000)) {
-                m_process->kill();
-                m_process->waitForFinished(5000);
-            }
-        }
+        stopProcess(*m_process);
         m_process.reset();
     }
     m_number = -1;
@@ -122,6 +115,5 @@ bool XvfbServer::runClient(const QString& program, const QStringList& args, int 
     QProcess process;
     process.setProcessEnvironment(environment());
     process.start(program, args);
-    return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    return finishWithin(process, timeoutMs) && endedWell(process);
 }

@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "controls/SlidePicture.h"
@@ -81,7 +82,7 @@ struct Viewer
         clock.viewer = slideShow.get();
         for (int i = 0; i < entries; ++i) {
             const QString path = app.path(QStringLiteral("%1.jpg").arg(i));
-            JpegTestFiles::WriteFile(path, JpegTestFiles::SyntheticJpeg(40 + 8 * i, 30));
+            writeTestFile(path, JpegTestFiles::SyntheticJpeg(40 + 8 * i, 30));
             files.append(path);
         }
         mainWindow->pictureList->addItems(files);
@@ -326,7 +327,7 @@ private Q_SLOTS:
         SlideShowWindow& form = *v.slideShow;
         // A wide picture leaves black bands above and below it.
         const QString wide = v.app.path(QStringLiteral("wide.jpg"));
-        QVERIFY(JpegTestFiles::WriteFile(wide, JpegTestFiles::SyntheticJpeg(400, 100)));
+        QVERIFY(writeTestFile(wide, JpegTestFiles::SyntheticJpeg(400, 100)));
         v.mainWindow->pictureList->addItem(wide);
         v.mainWindow->selectRow(0);
         v.open();
