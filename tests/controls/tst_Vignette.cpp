@@ -4,12 +4,12 @@
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
-#include "controls/ImageEffects.h"
 #include "controls/PreviewPanel.h"
-#include "platform/BmpReader.h"
-#include "platform/BmpWriter.h"
-#include "platform/JpegDecoder.h"
-#include "platform/NearestStretch.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/LoadImageToBitmap.h"
+#include "imaging/NearestStretch.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "JpegTestFiles.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
-#include "platform/BmpReader.h"
-#include "rotation/WallpaperComposer.h"
+#include "imaging/BmpReader.h"
+#include "imaging/WallpaperComposer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

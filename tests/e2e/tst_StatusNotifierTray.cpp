@@ -2,7 +2,7 @@
 #include "PrivateDBus.h"
 #include "StatusNotifierPanel.h"
 #include "XvfbServer.h"
-#include "platform/BmpWriter.h"
+#include "imaging/BmpWriter.h"
 
 #include <QFile>
 #include <QTest>

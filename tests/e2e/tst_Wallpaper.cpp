@@ -1,7 +1,7 @@
 #include "E2eProgram.h"
 #include "JpegTestFiles.h"
 #include "XvfbServer.h"
-#include "platform/BmpReader.h"
+#include "imaging/BmpReader.h"
 
 #include <QFile>
 #include <QTest>

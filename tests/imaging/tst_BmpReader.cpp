@@ -1,11 +1,11 @@
-#include "platform/BmpReader.h"
+#include "imaging/BmpReader.h"
 
 #include "BytesRead.h"
 
 #include "BmpTestFiles.h"
 #include "PeakMemory.h"
 #include "TestPaths.h"
-#include "platform/NearestStretch.h"
+#include "imaging/NearestStretch.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "FakeMonitorLayoutSource.h"
 #include "JpegTestFiles.h"
-#include "rotation/ScreenCanvas.h"
-#include "rotation/WallpaperComposer.h"
+#include "imaging/ScreenCanvas.h"
+#include "imaging/WallpaperComposer.h"
 
 #include <QTemporaryDir>
 #include <QTest>

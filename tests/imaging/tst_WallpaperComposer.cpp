@@ -1,24 +1,18 @@
-#include "AppFixture.h"
 #include "BmpTestFiles.h"
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "PixelBlock.h"
-#include "RecordingWallpaperInstaller.h"
-#include "app/MainWindow.h"
-#include "controls/SlidePanel.h"
-#include "platform/BmpReader.h"
-#include "platform/BmpWriter.h"
-#include "platform/JpegDecoder.h"
-#include "platform/NearestStretch.h"
-#include "rotation/WallpaperComposer.h"
-#include "viewer/SlideShowWindow.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/NearestStretch.h"
+#include "imaging/WallpaperComposer.h"
 
 #include <QFileInfo>
 #include <QTest>
-#include <QtEndian>
 
-// The composed wallpaper: fit, placement, black bars, sampled decoding and the file it becomes.
+// The composed wallpaper: fit, placement, black bars, sampled decoding and the canvas kept across rotations.
 class tst_WallpaperComposer : public QObject
 {
     Q_OBJECT
@@ -42,17 +36,7 @@ private:
         return writeFile(QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height), JpegTestFiles::Encode(image));
     }
 
-    // A progressive JPEG whose header reads and whose later scan has an impossible spectral band: the decode
-    // starts and then fails.
-    QString failingJpeg()
-    {
-        QByteArray data = JpegTestFiles::SyntheticJpeg(120, 90, {90, JpegTestFiles::Sampling::S420, true});
-        const qsizetype second = data.indexOf(QByteArray("\xFF\xDA", 2), JpegTestFiles::ScanDataOffset(data));
-        const qsizetype ss = second + 5 + 2 * static_cast<unsigned char>(data.at(second + 4));
-        data[ss] = char(40);
-        data[ss + 1] = char(2);
-        return writeFile(QStringLiteral("badscan.jpg"), data);
-    }
+    QString failingJpeg() { return writeFile(QStringLiteral("badscan.jpg"), JpegTestFiles::FailingScanJpeg()); }
 
 private Q_SLOTS:
     void placement_data()
@@ -291,97 +275,6 @@ private Q_SLOTS:
                 QVERIFY2(PixelBlock(canvas) == block, where.constData());
             block = PixelBlock(canvas);
         }
-    }
-
-    void applyWritesAndInstalls()
-    {
-        AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
-        SlideShowWindow viewer(&form);
-        form.attachWindows(&viewer, nullptr);
-        const QString picture = brightJpeg(300, 200);
-
-        form.ApplyWallpaper(picture);
-        const QString file = app.path(QStringLiteral("Wall.bmp"));
-        QCOMPARE(form.WallpaperFileName(), file);
-        QCOMPARE(installer.installed(), QStringList{file});
-        Bitmap written;
-        QVERIFY(BmpReader::LoadFromFile(file, written));
-        QCOMPARE(written.Format(), PixelFormat::Bits32);
-        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, MainWindow::ScreenSize()));
-        // Bottom-up, 32 bits per pixel, 14 + 40 bytes of headers.
-        QFile raw(file);
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        const QByteArray header = raw.read(54);
-        QCOMPARE(header.left(2), QByteArray("BM"));
-        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), MainWindow::ScreenSize().height());
-        QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 28), quint16(32));
-    }
-
-    void openViewerShowsThePicture()
-    {
-        AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
-        SlideShowWindow viewer(&form);
-        form.attachWindows(&viewer, nullptr);
-        viewer.show();
-        QCOMPARE(viewer.phase, SlideShowWindow::Phase::Open);
-        const QString picture = brightJpeg(40, 30);
-        form.ApplyWallpaper(picture);
-        // The viewer shows it; the wallpaper and its file stay as they were.
-        QCOMPARE(viewer.slidePanel->Filename(), picture);
-        QVERIFY(installer.installed().isEmpty());
-        QVERIFY(!QFile::exists(form.WallpaperFileName()));
-        // While it closes, the picture becomes the wallpaper.
-        viewer.phase = SlideShowWindow::Phase::Closing;
-        form.ApplyWallpaper(picture);
-        QCOMPARE(installer.installed().size(), 1);
-        viewer.hide();
-    }
-
-    void failuresChangeNothing()
-    {
-        AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
-        SlideShowWindow viewer(&form);
-
-        // The viewer not created yet.
-        form.ApplyWallpaper(brightJpeg(30, 20));
-        QVERIFY(installer.installed().isEmpty());
-
-        form.attachWindows(&viewer, nullptr);
-        form.ApplyWallpaper(brightJpeg(30, 20));
-        QCOMPARE(installer.installed().size(), 1);
-        const QByteArray before = [&] {
-            QFile f(form.WallpaperFileName());
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
-        form.ApplyWallpaper(m_dir.filePath(QStringLiteral("missing.jpg")));
-        form.ApplyWallpaper(writeFile(QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
-        form.ApplyWallpaper(writeFile(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
-        form.ApplyWallpaper(failingJpeg());
-        form.ApplyWallpaper(m_dir.path());
-        QCOMPARE(installer.installed().size(), 1);
-        QFile after(form.WallpaperFileName());
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), before);
-        after.close();
-
-        // The next picture is written whole, nothing of the failed attempts left in it.
-        const QString next = writeFile(QStringLiteral("next.jpg"), JpegTestFiles::SyntheticJpeg(50, 90));
-        form.ApplyWallpaper(next);
-        QCOMPARE(installer.installed().size(), 2);
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, MainWindow::ScreenSize())));
     }
 };
 

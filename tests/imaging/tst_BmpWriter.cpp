@@ -1,6 +1,6 @@
 #include "FullDisk.h"
-#include "platform/BmpReader.h"
-#include "platform/BmpWriter.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
 
 #include <QBuffer>
 #include <QDir>
