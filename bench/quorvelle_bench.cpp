@@ -15,13 +15,13 @@
 #include "app/MainWindow.h"
 #include "controls/PreviewPanel.h"
 #include "controls/SlidePanel.h"
+#include "imaging/Bitmap.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/MakeThumbnail.h"
+#include "imaging/WallpaperComposer.h"
 #include "listview/ImageListBox.h"
 #include "listview/ImageListDelegate.h"
-#include "listview/MakeThumbnail.h"
-#include "platform/Bitmap.h"
-#include "platform/BmpWriter.h"
 #include "platform/IniFile.h"
-#include "rotation/WallpaperComposer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

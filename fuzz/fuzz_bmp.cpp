@@ -2,8 +2,8 @@
 // leave the caller's bitmap exactly as it was. The sampling decoder, which reads straight into a small target,
 // must give exactly the whole decode's pixels sampled the same way, and refuse what the whole decode refuses.
 #include "FuzzTemp.h"
-#include "platform/BmpReader.h"
-#include "platform/NearestStretch.h"
+#include "imaging/BmpReader.h"
+#include "imaging/NearestStretch.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // JPEG files come from anywhere: the decoder must turn every damaged file into a failure result, through the
 // picture loader the program uses and through the sampling decoder that reads straight into a small target.
 #include "FuzzTemp.h"
-#include "controls/ImageEffects.h"
-#include "platform/JpegDecoder.h"
-#include "platform/NearestStretch.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/LoadImageToBitmap.h"
+#include "imaging/NearestStretch.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
+#include "core/WallpaperPipeline.h"
 
 #include "ErrorHandler.h"
 #include "TrayIcon.h"
@@ -35,6 +36,8 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent) : QMainWindow
 {
     setWindowTitle(QStringLiteral("Quorvelle"));
     setObjectName(QStringLiteral("mainWindow"));
+    m_wallpaperPipeline = std::make_unique<WallpaperPipeline>(
+        m_context.wallpaper, [this] { return WallpaperFileName(); }, [this] { return CurrentMonitorLayout(); });
     CreateControls();
     LimitTrackSize();
     resize(391, 243);

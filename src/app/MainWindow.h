@@ -25,6 +25,7 @@ class QTimer;
 class ImageListBox;
 class CountdownBar;
 class PreviewPanel;
+class WallpaperPipeline;
 
 // The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It owns
 // the program's state; its methods are defined in the folder of their role (settings, rotation, viewer...).
@@ -202,10 +203,8 @@ private:
     RotationScheduler* m_rotation = nullptr;
     // Follows Qt's screens: any change of theirs calls noteScreenChange().
     void WatchScreens();
-    // The primary monitor-sized wallpaper canvas (the file's pixels), and the whole screen's for an installer
-    // that shows the canvas itself, kept between rotations so that their memory stays mapped.
-    QImage m_wallpaperCanvas;
-    QImage m_screenCanvas;
+    // Composes, writes and installs the wallpaper, keeping its canvases between rotations.
+    std::unique_ptr<WallpaperPipeline> m_wallpaperPipeline;
     // The picture the wallpaper shows, once this run has applied one.
     QString m_wallpaperPath;
     // When the screen last changed, while a new apply waits for the changes to stop.

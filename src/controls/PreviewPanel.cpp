@@ -1,12 +1,12 @@
 #include "PreviewPanel.h"
 
-#include "ImageEffects.h"
-#include "platform/BmpReader.h"
+#include "imaging/BmpReader.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/NearestStretch.h"
+#include "imaging/PictureKind.h"
 #include "platform/Frame3D.h"
 #include "platform/FreedMemory.h"
-#include "platform/JpegDecoder.h"
 #include "platform/MinimizeName.h"
-#include "platform/NearestStretch.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -81,17 +81,17 @@ PreviewPanel::Sampled PreviewPanel::ReadShown(const QString& fileName, Shown& sh
 {
     shown = Shown();
     shown.file = fileName;
-    shown.kind = ImageEffects::KindOf(fileName);
+    shown.kind = PictureKindOf(fileName);
     QSize size;
     switch (shown.kind) {
-    case ImageEffects::PictureKind::Jpeg:
+    case PictureKind::Jpeg:
         // The limits of a whole decode apply, so that the same files are refused as when the picture was held whole.
         if (JpegDecoder::CheckFull(fileName, &size) != JpegDecoder::Status::Ok)
             return Sampled::HeaderFailed;
         // What the loader gives a JPEG.
         shown.format = ::PixelFormat::Bits24;
         break;
-    case ImageEffects::PictureKind::Bmp: {
+    case PictureKind::Bmp: {
         int width = 0;
         int height = 0;
         if (!BmpReader::ReadHeader(fileName, width, height, shown.format))
@@ -99,7 +99,7 @@ PreviewPanel::Sampled PreviewPanel::ReadShown(const QString& fileName, Shown& sh
         size = QSize(width, height);
         break;
     }
-    case ImageEffects::PictureKind::None:
+    case PictureKind::None:
         return Sampled::HeaderFailed;
     }
     // A zero-length bitmap loads as an empty picture.
@@ -138,7 +138,7 @@ PreviewPanel::Sampled PreviewPanel::Sample(const Shown& shown, QImage& target, b
     }
     const QRect rect(0, 0, int(columns.size()), int(rows.size()));
     QSize size;
-    if (shown.kind == ImageEffects::PictureKind::Bmp) {
+    if (shown.kind == PictureKind::Bmp) {
         switch (BmpReader::DecodeSampled(shown.file, target, rect, columns, rows, &size)) {
         case BmpReader::Status::Ok:
             return Sampled::Ok;
@@ -183,7 +183,7 @@ bool PreviewPanel::Load(const QString& fileName, const Shown& previous)
     }
     const Shown current = m_shown;
     m_shown = previous;
-    if (result == Sampled::DataFailed && next.kind == ImageEffects::PictureKind::Jpeg) {
+    if (result == Sampled::DataFailed && next.kind == PictureKind::Jpeg) {
         // The loader has resized the previous picture to the JPEG's size before its data failed: the previous
         // picture's top-left part stays, the rest is black.
         m_shown.size = next.size;

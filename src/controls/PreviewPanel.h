@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImageEffects.h"
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
+#include "imaging/PictureKind.h"
 #include "platform/TColor.h"
 
 #include <QImage>
@@ -118,7 +118,7 @@ private:
     struct Shown
     {
         QString file;
-        ImageEffects::PictureKind kind = ImageEffects::PictureKind::None;
+        PictureKind kind = PictureKind::None;
         QSize natural{0, 0};
         QSize kept{0, 0};
         QSize size{0, 0};

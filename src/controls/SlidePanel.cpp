@@ -1,13 +1,13 @@
 #include "SlidePanel.h"
 
-#include "ImageEffects.h"
 #include "SlidePicture.h"
-#include "platform/BmpReader.h"
+#include "imaging/BmpReader.h"
+#include "imaging/FitToArea.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/NearestStretch.h"
+#include "imaging/PictureKind.h"
 #include "platform/FileAccess.h"
-#include "platform/FitToArea.h"
-#include "platform/JpegDecoder.h"
 #include "platform/MinimizeName.h"
-#include "platform/NearestStretch.h"
 #include "platform/Paths.h"
 
 #include <QImageReader>
@@ -194,13 +194,13 @@ bool SlidePanel::LoadPicture(const QString& path, QSize* natural, QImage* shown,
         *shown = Stretched(whole, InnerOf(FrameFor(*natural)).size(), reusable);
         return true;
     }
-    const ImageEffects::PictureKind kind = ImageEffects::KindOf(path);
-    if (kind == ImageEffects::PictureKind::None)
+    const PictureKind kind = PictureKindOf(path);
+    if (kind == PictureKind::None)
         return false;
 
     // The fit needs only the header; the pixels are then sampled straight at the shown size.
     QSize size;
-    if (kind == ImageEffects::PictureKind::Bmp) {
+    if (kind == PictureKind::Bmp) {
         int width = 0;
         int height = 0;
         if (!BmpReader::ReadHeader(path, width, height))
@@ -234,7 +234,7 @@ bool SlidePanel::LoadPicture(const QString& path, QSize* natural, QImage* shown,
     if (inner.isEmpty())
         target.fill(Qt::black);
     const bool sampled =
-        kind == ImageEffects::PictureKind::Bmp
+        kind == PictureKind::Bmp
             ? BmpReader::DecodeSampled(path, target, target.rect(), columns, rows) == BmpReader::Status::Ok
             : JpegDecoder::DecodeSampled(path, target, target.rect(), columns, rows) == JpegDecoder::Status::Ok;
     if (!sampled)

@@ -1,6 +1,6 @@
 #include "SlidePicture.h"
 
-#include "platform/NearestStretch.h"
+#include "imaging/NearestStretch.h"
 
 #include <QMouseEvent>
 #include <QPainter>

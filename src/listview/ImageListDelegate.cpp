@@ -2,7 +2,7 @@
 
 #include "ImageListBox.h"
 #include "ImageListItem.h"
-#include "MakeThumbnail.h"
+#include "imaging/MakeThumbnail.h"
 #include "platform/MinimizeName.h"
 #include "platform/Paths.h"
 #include "platform/TColor.h"

@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
 #include "controls/PreviewPanel.h"
+#include "imaging/NearestStretch.h"
 #include "listview/FileManager.h"
 #include "listview/FilePanel.h"
 #include "platform/DateTimeToStr.h"
-#include "platform/NearestStretch.h"
 #include "platform/Paths.h"
 #include "platform/TColor.h"
 

@@ -6,8 +6,8 @@
 #include "app/TrayIcon.h"
 #include "controls/PreviewPanel.h"
 #include "core/RotationScheduler.h"
+#include "imaging/BmpWriter.h"
 #include "listview/ImageListBox.h"
-#include "platform/BmpWriter.h"
 
 #include <QDir>
 #include <QGuiApplication>

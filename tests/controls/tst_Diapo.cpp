@@ -10,10 +10,10 @@
 #include "TestFiles.h"
 #include "controls/SlidePanel.h"
 #include "controls/SlidePicture.h"
-#include "platform/BmpReader.h"
-#include "platform/BmpWriter.h"
-#include "platform/JpegDecoder.h"
-#include "platform/NearestStretch.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/NearestStretch.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,12 +5,12 @@
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "TestFiles.h"
-#include "controls/ImageEffects.h"
 #include "controls/PreviewPanel.h"
-#include "platform/BmpReader.h"
-#include "platform/BmpWriter.h"
-#include "platform/JpegDecoder.h"
-#include "platform/NearestStretch.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/LoadImageToBitmap.h"
+#include "imaging/NearestStretch.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "TestFiles.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
-#include "platform/BmpReader.h"
-#include "rotation/WallpaperComposer.h"
+#include "imaging/BmpReader.h"
+#include "imaging/WallpaperComposer.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

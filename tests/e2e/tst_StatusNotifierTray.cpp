@@ -3,7 +3,7 @@
 #include "StatusNotifierPanel.h"
 #include "TestFiles.h"
 #include "XvfbServer.h"
-#include "platform/BmpWriter.h"
+#include "imaging/BmpWriter.h"
 
 #include <QFile>
 #include <QTest>

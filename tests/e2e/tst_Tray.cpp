@@ -3,7 +3,7 @@
 #include "TrayHost.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
-#include "platform/BmpWriter.h"
+#include "imaging/BmpWriter.h"
 
 #include <QFile>
 #include <QTest>

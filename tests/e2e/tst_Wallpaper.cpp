@@ -2,7 +2,7 @@
 #include "JpegTestFiles.h"
 #include "TestFiles.h"
 #include "XvfbServer.h"
-#include "platform/BmpReader.h"
+#include "imaging/BmpReader.h"
 
 #include <QFile>
 #include <QTest>

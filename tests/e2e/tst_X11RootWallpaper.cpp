@@ -2,8 +2,8 @@
 #include "X11Connection.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
-#include "platform/BmpReader.h"
-#include "platform/BmpWriter.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
 #include "platform/linux/X11RootWallpaperInstaller.h"
 
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 #include "app/MainWindow.h"
 #include "controls/PreviewPanel.h"
 #include "core/RotationScheduler.h"
+#include "imaging/BmpWriter.h"
 #include "listview/ImageListBox.h"
-#include "platform/BmpWriter.h"
 
 #include <QDir>
 #include <QMimeData>

@@ -6,9 +6,9 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "core/RotationScheduler.h"
+#include "imaging/BmpReader.h"
+#include "imaging/WallpaperComposer.h"
 #include "listview/ImageListBox.h"
-#include "platform/BmpReader.h"
-#include "rotation/WallpaperComposer.h"
 #include "viewer/SlideShowWindow.h"
 
 #include <QTest>

@@ -6,8 +6,8 @@
 #include "app/MainWindow.h"
 #include "controls/CountdownBar.h"
 #include "core/RotationScheduler.h"
+#include "imaging/BmpWriter.h"
 #include "listview/ImageListBox.h"
-#include "platform/BmpWriter.h"
 #include "viewer/SlideShowWindow.h"
 
 #include <QAction>

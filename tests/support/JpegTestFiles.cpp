@@ -351,4 +351,14 @@ qsizetype ScanDataOffset(const QByteArray& data)
     return end;
 }
 
+QByteArray FailingScanJpeg()
+{
+    QByteArray data = SyntheticJpeg(120, 90, {90, Sampling::S420, true});
+    const qsizetype second = data.indexOf(QByteArray("\xFF\xDA", 2), ScanDataOffset(data));
+    const qsizetype ss = second + 5 + 2 * static_cast<unsigned char>(data.at(second + 4));
+    data[ss] = char(40);
+    data[ss + 1] = char(2);
+    return data;
+}
+
 } // namespace JpegTestFiles

@@ -72,4 +72,8 @@ QByteArray MinimalProgressive(int width, int height, const MinimalOptions& optio
 // Offset of the first byte after the start-of-scan header (where the entropy-coded data begins), or -1.
 qsizetype ScanDataOffset(const QByteArray& data);
 
+// A progressive 120 x 90 JPEG whose header reads and whose later scan has an impossible spectral band: the decode
+// starts and then fails.
+QByteArray FailingScanJpeg();
+
 } // namespace JpegTestFiles

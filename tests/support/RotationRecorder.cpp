@@ -1,7 +1,7 @@
 #include "RotationRecorder.h"
 
 #include "X11Grab.h"
-#include "platform/BmpReader.h"
+#include "imaging/BmpReader.h"
 
 #include <QFile>
 #include <QThread>

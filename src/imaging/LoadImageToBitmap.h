@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 
 #include <QString>
 
@@ -12,14 +12,3 @@
 //  - a JPEG whose header reads but whose data fails: false, the target resized to the picture, 24 bits;
 //  - a JPEG read (a file cut short included, the rest filled by the decoder): true, 24 bits per pixel.
 bool LoadImageToBitmap(const QString& fileName, Bitmap& target);
-
-namespace ImageEffects {
-enum class PictureKind
-{
-    None,
-    Bmp,
-    Jpeg
-};
-// The decoder a file name calls for: its last extension after the last "/", compared ignoring ASCII case.
-PictureKind KindOf(const QString& fileName);
-} // namespace ImageEffects

@@ -1,28 +1,19 @@
-#include "AppFixture.h"
 #include "BmpTestFiles.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "PixelBlock.h"
-#include "RecordingWallpaperInstaller.h"
-#include "TestFiles.h"
-#include "app/Application.h"
-#include "app/MainWindow.h"
-#include "controls/SlidePanel.h"
-#include "core/RotationScheduler.h"
-#include "listview/ImageListBox.h"
-#include "platform/BmpReader.h"
-#include "platform/BmpWriter.h"
-#include "platform/JpegDecoder.h"
-#include "platform/NearestStretch.h"
-#include "rotation/WallpaperComposer.h"
-#include "viewer/SlideShowWindow.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/NearestStretch.h"
+#include "imaging/WallpaperComposer.h"
 
 #include <QFileInfo>
 #include <QTest>
-#include <QtEndian>
 
-// The composed wallpaper: fit, placement, black bars, sampled decoding and the file it becomes.
+// The composed wallpaper: fit, placement, black bars, sampled decoding and the canvas kept across rotations.
 class tst_WallpaperComposer : public QObject
 {
     Q_OBJECT
@@ -30,26 +21,16 @@ class tst_WallpaperComposer : public QObject
 private:
     QTemporaryDir m_dir;
 
+    QString writeFile(const QString& name, const QByteArray& bytes) { return writeTestFileIn(m_dir, name, bytes); }
     // A JPEG of one bright colour: no decoded pixel can be black, so black marks the bars exactly.
     QString brightJpeg(int width, int height)
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(qRgb(220, 140, 60));
-        return writeTestFileIn(m_dir, QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height),
-                               JpegTestFiles::Encode(image));
+        return writeFile(QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height), JpegTestFiles::Encode(image));
     }
 
-    // A progressive JPEG whose header reads and whose later scan has an impossible spectral band: the decode
-    // starts and then fails.
-    QString failingJpeg()
-    {
-        QByteArray data = JpegTestFiles::SyntheticJpeg(120, 90, {90, JpegTestFiles::Sampling::S420, true});
-        const qsizetype second = data.indexOf(QByteArray("\xFF\xDA", 2), JpegTestFiles::ScanDataOffset(data));
-        const qsizetype ss = second + 5 + 2 * static_cast<unsigned char>(data.at(second + 4));
-        data[ss] = char(40);
-        data[ss + 1] = char(2);
-        return writeTestFileIn(m_dir, QStringLiteral("badscan.jpg"), data);
-    }
+    QString failingJpeg() { return writeFile(QStringLiteral("badscan.jpg"), JpegTestFiles::FailingScanJpeg()); }
 
 private Q_SLOTS:
     void placement_data()
@@ -110,8 +91,8 @@ private Q_SLOTS:
         JpegTestFiles::Options options;
         options.sampling = JpegTestFiles::Sampling(sampling);
         options.progressive = progressive;
-        const QString path = writeTestFileIn(m_dir, QStringLiteral("photo.jpg"),
-                                             JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options));
+        const QString path = writeFile(QStringLiteral("photo.jpg"),
+                                       JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options));
         const QSize screen(1024, 768);
         QImage full;
         QCOMPARE(JpegDecoder::DecodeFull(path, &full), JpegDecoder::Status::Ok);
@@ -128,7 +109,7 @@ private Q_SLOTS:
             picture.setPixel(x, 0, qRgb(255, x * 60, 0));
             picture.setPixel(x, 1, qRgb(0, x * 60, 255));
         }
-        const QString path = writeTestFileIn(m_dir, QStringLiteral("small.BMP"), BmpWriter::Encode32(picture));
+        const QString path = writeFile(QStringLiteral("small.BMP"), BmpWriter::Encode32(picture));
         const QSize screen(40, 40);
         QImage expected(screen, QImage::Format_RGB32);
         expected.fill(Qt::black);
@@ -154,9 +135,9 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QSize, picture);
         QFETCH(QSize, screen);
-        const QString path = writeTestFileIn(
-            m_dir, QStringLiteral("patterned.bmp"),
-            BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
+        const QString path =
+            writeFile(QStringLiteral("patterned.bmp"),
+                      BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
         Bitmap whole;
         QVERIFY(BmpReader::LoadFromFile(path, whole));
         QImage expected(screen, QImage::Format_RGB32);
@@ -171,7 +152,7 @@ private Q_SLOTS:
         // nothing is composed. The placement itself works at any size.
         QByteArray huge = JpegTestFiles::SyntheticJpeg(64, 48);
         QVERIFY(JpegTestFiles::SetFrameSize(huge, 65500, 65500));
-        const QString path = writeTestFileIn(m_dir, QStringLiteral("huge.jpg"), huge);
+        const QString path = writeFile(QStringLiteral("huge.jpg"), huge);
         QVERIFY(WallpaperComposer::Compose(path, QSize(320, 240)).isNull());
         QCOMPARE(WallpaperComposer::PlacedRect(QSize(65500, 65500), QSize(320, 240)), QRect(40, 0, 240, 240));
     }
@@ -182,7 +163,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fileName);
         QFETCH(QByteArray, bytes);
-        const QString path = writeTestFileIn(m_dir, fileName, bytes);
+        const QString path = writeFile(fileName, bytes);
         const PeakMemory peak;
         QVERIFY(peak.IsValid());
         QImage canvas(320, 240, QImage::Format_RGB32);
@@ -207,7 +188,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        QVERIFY(WallpaperComposer::Compose(writeTestFileIn(m_dir, name, content), QSize(64, 48)).isNull());
+        QVERIFY(WallpaperComposer::Compose(writeFile(name, content), QSize(64, 48)).isNull());
     }
 
     // Whatever the canvas held before, composing into it gives the pixels of a fresh compose.
@@ -229,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QImage, canvas);
         QFETCH(bool, sameMemory);
         const QSize screen(160, 120);
-        const QString path = writeTestFileIn(m_dir, QStringLiteral("wide.jpg"), JpegTestFiles::SyntheticJpeg(300, 120));
+        const QString path = writeFile(QStringLiteral("wide.jpg"), JpegTestFiles::SyntheticJpeg(300, 120));
         const QImage fresh = WallpaperComposer::Compose(path, screen);
         QCOMPARE(fresh.size(), screen);
         // The table row keeps its own copy; the canvas alone must own its pixels to be drawn into.
@@ -247,7 +228,7 @@ private Q_SLOTS:
     void canvasAcrossRotations()
     {
         QImage bmpPicture = JpegTestFiles::SyntheticPhoto(30, 90);
-        const QString tallBmp = writeTestFileIn(m_dir, QStringLiteral("tall.bmp"), BmpWriter::Encode32(bmpPicture));
+        const QString tallBmp = writeFile(QStringLiteral("tall.bmp"), BmpWriter::Encode32(bmpPicture));
         const QString failing = failingJpeg();
         QVERIFY(WallpaperComposer::Compose(failing, QSize(64, 48)).isNull());
 
@@ -258,10 +239,9 @@ private Q_SLOTS:
             bool ok;
         };
         const QSize screen(200, 150);
-        const QString big = writeTestFileIn(m_dir, QStringLiteral("big.jpg"), JpegTestFiles::SyntheticJpeg(800, 600));
-        const QString small = writeTestFileIn(m_dir, QStringLiteral("small.jpg"), JpegTestFiles::SyntheticJpeg(50, 20));
-        const QString portrait =
-            writeTestFileIn(m_dir, QStringLiteral("portrait.jpg"), JpegTestFiles::SyntheticJpeg(90, 240));
+        const QString big = writeFile(QStringLiteral("big.jpg"), JpegTestFiles::SyntheticJpeg(800, 600));
+        const QString small = writeFile(QStringLiteral("small.jpg"), JpegTestFiles::SyntheticJpeg(50, 20));
+        const QString portrait = writeFile(QStringLiteral("portrait.jpg"), JpegTestFiles::SyntheticJpeg(90, 240));
         const std::vector<Step> steps{
             {big, screen, true},
             {small, screen, true},
@@ -269,7 +249,7 @@ private Q_SLOTS:
             {failing, screen, false},
             {small, screen, true},
             {big, screen, true},
-            {writeTestFileIn(m_dir, QStringLiteral("bad.jpg"), QByteArray("not a picture")), screen, false},
+            {writeFile(QStringLiteral("bad.jpg"), QByteArray("not a picture")), screen, false},
             {tallBmp, screen, true},
             {portrait, QSize(120, 200), true},
             {big, screen, true},
@@ -289,94 +269,6 @@ private Q_SLOTS:
                 QVERIFY2(PixelBlock(canvas) == block, where.constData());
             block = PixelBlock(canvas);
         }
-    }
-
-    void applyWritesAndInstalls()
-    {
-        AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
-        SlideShowWindow viewer(form.pictureList->model());
-        Application links(form, &viewer, nullptr);
-        const QString picture = brightJpeg(300, 200);
-
-        form.ApplyWallpaper(picture);
-        const QString file = app.path(QStringLiteral("Wall.bmp"));
-        QCOMPARE(form.WallpaperFileName(), file);
-        QCOMPARE(installer.installed(), QStringList{file});
-        Bitmap written;
-        QVERIFY(BmpReader::LoadFromFile(file, written));
-        QCOMPARE(written.Format(), PixelFormat::Bits32);
-        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, MainWindow::ScreenSize()));
-        // Bottom-up, 32 bits per pixel, 14 + 40 bytes of headers.
-        QFile raw(file);
-        QVERIFY(raw.open(QIODevice::ReadOnly));
-        const QByteArray header = raw.read(54);
-        QCOMPARE(header.left(2), QByteArray("BM"));
-        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), MainWindow::ScreenSize().height());
-        QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 28), quint16(32));
-    }
-
-    void openViewerShowsThePicture()
-    {
-        AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
-        SlideShowWindow viewer(form.pictureList->model());
-        Application links(form, &viewer, nullptr);
-        viewer.show();
-        const QString picture = brightJpeg(40, 30);
-        form.ApplyWallpaper(picture);
-        // The viewer shows it; the wallpaper and its file stay as they were.
-        QCOMPARE(viewer.slidePanel->Filename(), picture);
-        QVERIFY(installer.installed().isEmpty());
-        QVERIFY(!QFile::exists(form.WallpaperFileName()));
-        // Closed on the list's entry, that picture becomes the wallpaper.
-        form.pictureList->addItem(picture);
-        form.selectRow(0);
-        viewer.close();
-        QCOMPARE(installer.installed().size(), 1);
-        QCOMPARE(form.rotation().currentIndex(), 0);
-    }
-
-    void failuresChangeNothing()
-    {
-        AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
-        SlideShowWindow viewer(form.pictureList->model());
-
-        // The viewer not created yet.
-        form.ApplyWallpaper(brightJpeg(30, 20));
-        QVERIFY(installer.installed().isEmpty());
-
-        Application links(form, &viewer, nullptr);
-        form.ApplyWallpaper(brightJpeg(30, 20));
-        QCOMPARE(installer.installed().size(), 1);
-        const QByteArray before = readTestFile(form.WallpaperFileName());
-        form.ApplyWallpaper(m_dir.filePath(QStringLiteral("missing.jpg")));
-        form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
-        form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
-        form.ApplyWallpaper(failingJpeg());
-        form.ApplyWallpaper(m_dir.path());
-        QCOMPARE(installer.installed().size(), 1);
-        QFile after(form.WallpaperFileName());
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), before);
-        after.close();
-
-        // The next picture is written whole, nothing of the failed attempts left in it.
-        const QString next = writeTestFileIn(m_dir, QStringLiteral("next.jpg"), JpegTestFiles::SyntheticJpeg(50, 90));
-        form.ApplyWallpaper(next);
-        QCOMPARE(installer.installed().size(), 2);
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, MainWindow::ScreenSize())));
     }
 };
 

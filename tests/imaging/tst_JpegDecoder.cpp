@@ -1,4 +1,4 @@
-#include "platform/JpegDecoder.h"
+#include "imaging/JpegDecoder.h"
 
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"

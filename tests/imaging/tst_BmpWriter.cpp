@@ -1,7 +1,7 @@
 #include "FullDisk.h"
 #include "TestFiles.h"
-#include "platform/BmpReader.h"
-#include "platform/BmpWriter.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
 
 #include <QBuffer>
 #include <QDir>

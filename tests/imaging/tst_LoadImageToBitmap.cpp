@@ -2,14 +2,14 @@
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "TestFiles.h"
-#include "controls/ImageEffects.h"
-#include "platform/BmpWriter.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/LoadImageToBitmap.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 // Loading a picture file into a bitmap by its extension, with the target's state after each outcome.
-class tst_ImageEffects : public QObject
+class tst_LoadImageToBitmap : public QObject
 {
     Q_OBJECT
 
@@ -36,27 +36,6 @@ private Q_SLOTS:
         QImage image(5, 4, QImage::Format_RGB32);
         image.fill(qRgb(1, 2, 3));
         m_bmp = BmpWriter::Encode32(image);
-    }
-
-    void kinds_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("kind");
-        using K = ImageEffects::PictureKind;
-        QTest::newRow("upper case JPG") << "/images/Photo.JPG" << int(K::Jpeg);
-        QTest::newRow("jpeg") << "/images/p.jpeg" << int(K::Jpeg);
-        QTest::newRow("mixed case bmp") << "/images/p.BmP" << int(K::Bmp);
-        QTest::newRow("jpe") << "/images/photo.jpe" << int(K::None);
-        QTest::newRow("gif") << "/images/photo.gif" << int(K::None);
-        QTest::newRow("no extension") << "/images/photo" << int(K::None);
-        QTest::newRow("dot in a folder") << "/my.pictures/photo" << int(K::None);
-        QTest::newRow("last extension counts") << "/images/copy.bmp.jpg" << int(K::Jpeg);
-    }
-    void kinds()
-    {
-        QFETCH(QString, name);
-        QFETCH(int, kind);
-        QCOMPARE(int(ImageEffects::KindOf(name)), kind);
     }
 
     void outcomes_data()
@@ -166,5 +145,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ImageEffects)
-#include "tst_ImageEffects.moc"
+QTEST_MAIN(tst_LoadImageToBitmap)
+#include "tst_LoadImageToBitmap.moc"

@@ -1,8 +1,8 @@
 #include "FakeMonitorLayoutSource.h"
 #include "JpegTestFiles.h"
 #include "TestFiles.h"
-#include "rotation/ScreenCanvas.h"
-#include "rotation/WallpaperComposer.h"
+#include "imaging/ScreenCanvas.h"
+#include "imaging/WallpaperComposer.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/BmpReader.h"
+#include "imaging/BmpReader.h"
 
 #include "BytesRead.h"
 
@@ -6,7 +6,7 @@
 #include "PeakMemory.h"
 #include "TestFiles.h"
 #include "TestPaths.h"
-#include "platform/NearestStretch.h"
+#include "imaging/NearestStretch.h"
 
 #include <QDir>
 #include <QFile>

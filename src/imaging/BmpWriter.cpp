@@ -1,6 +1,6 @@
 #include "BmpWriter.h"
 
-#include "AtomicWrite.h"
+#include "platform/AtomicWrite.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "BmpReader.h"
 
-#include "FileAccess.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 
 #include <QSize>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/JpegDecoder.h"
+#include "imaging/JpegDecoder.h"
 #include "platform/FileAccess.h"
 
 #include <QSysInfo>

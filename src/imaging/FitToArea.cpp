@@ -1,4 +1,4 @@
-#include "platform/FitToArea.h"
+#include "imaging/FitToArea.h"
 
 #include <climits>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "WallpaperComposer.h"
 
-#include "controls/ImageEffects.h"
-#include "platform/BmpReader.h"
-#include "platform/FitToArea.h"
-#include "platform/JpegDecoder.h"
-#include "platform/NearestStretch.h"
+#include "imaging/BmpReader.h"
+#include "imaging/FitToArea.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/NearestStretch.h"
+#include "imaging/PictureKind.h"
 
 #include <QVector>
 
@@ -53,8 +53,8 @@ bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
 {
     if (screen.isEmpty())
         return false;
-    switch (ImageEffects::KindOf(path)) {
-    case ImageEffects::PictureKind::Jpeg: {
+    switch (PictureKindOf(path)) {
+    case PictureKind::Jpeg: {
         QSize picture;
         if (!JpegDecoder::ReadHeader(path, &picture))
             return false;
@@ -65,7 +65,7 @@ bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
                    path, canvas, rect, NearestStretch::SourceIndexes(rect.width(), picture.width()),
                    NearestStretch::SourceIndexes(rect.height(), picture.height())) == JpegDecoder::Status::Ok;
     }
-    case ImageEffects::PictureKind::Bmp: {
+    case PictureKind::Bmp: {
         int width = 0;
         int height = 0;
         // A bitmap without pixels leaves the wallpaper as it was rather than turning it black.
@@ -79,7 +79,7 @@ bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
         return BmpReader::DecodeSampled(path, canvas, rect, NearestStretch::SourceIndexes(rect.width(), width),
                                         NearestStretch::SourceIndexes(rect.height(), height)) == BmpReader::Status::Ok;
     }
-    case ImageEffects::PictureKind::None:
+    case PictureKind::None:
         break;
     }
     return false;

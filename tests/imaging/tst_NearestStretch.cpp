@@ -1,4 +1,4 @@
-#include "platform/NearestStretch.h"
+#include "imaging/NearestStretch.h"
 
 #include <QTest>
 

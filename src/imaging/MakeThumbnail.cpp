@@ -1,10 +1,11 @@
 #include "MakeThumbnail.h"
 
-#include "controls/ImageEffects.h"
-#include "platform/BmpReader.h"
+#include "imaging/BmpReader.h"
+#include "imaging/JpegDecoder.h"
+#include "imaging/LoadImageToBitmap.h"
+#include "imaging/NearestStretch.h"
+#include "imaging/PictureKind.h"
 #include "platform/Frame3D.h"
-#include "platform/JpegDecoder.h"
-#include "platform/NearestStretch.h"
 #include "platform/TColor.h"
 
 #include <QPainter>
@@ -17,8 +18,8 @@ namespace {
 // the stretch needs are read), or the whole picture through the common loader.
 bool LoadForThumbnail(const QString& fileName, int size, QImage& picture, QSize& pictureSize)
 {
-    const ImageEffects::PictureKind kind = ImageEffects::KindOf(fileName);
-    if (kind == ImageEffects::PictureKind::Bmp) {
+    const PictureKind kind = PictureKindOf(fileName);
+    if (kind == PictureKind::Bmp) {
         int width = 0;
         int height = 0;
         if (!BmpReader::ReadHeader(fileName, width, height))
@@ -34,7 +35,7 @@ bool LoadForThumbnail(const QString& fileName, int size, QImage& picture, QSize&
                    fileName, picture, picture.rect(), NearestStretch::SourceIndexes(fitted.width(), width),
                    NearestStretch::SourceIndexes(fitted.height(), height)) == BmpReader::Status::Ok;
     }
-    if (kind == ImageEffects::PictureKind::Jpeg) {
+    if (kind == PictureKind::Jpeg) {
         QSize header;
         if (!JpegDecoder::ReadHeader(fileName, &header))
             return false;

@@ -1,0 +1,63 @@
+#include "WallpaperPipeline.h"
+
+#include "imaging/BmpWriter.h"
+#include "imaging/ScreenCanvas.h"
+#include "imaging/WallpaperComposer.h"
+#include "platform/Paths.h"
+#include "platform/WallpaperInstaller.h"
+
+#include <future>
+#include <system_error>
+
+WallpaperPipeline::WallpaperPipeline(WallpaperInstaller* installer, std::function<QString()> wallpaperFile,
+                                     std::function<MonitorLayout()> monitorLayout)
+    : m_installer(installer), m_wallpaperFile(std::move(wallpaperFile)), m_monitorLayout(std::move(monitorLayout))
+{}
+
+bool WallpaperPipeline::apply(const QString& picturePath)
+{
+    if (!Paths::FileExists(picturePath))
+        return false;
+    const MonitorLayout layout = m_monitorLayout();
+    const QSize primary = layout.primary().size();
+    WallpaperInstaller* installer = m_installer;
+    // An installer that shows the canvas itself gets the whole screen: with one monitor covering it, that is
+    // the file's canvas as it is; otherwise the other monitors' sizes are composed on another thread meanwhile.
+    const bool early = installer && installer->UsesCanvas();
+    const bool wholeScreen = layout.monitors.size() == 1 && layout.primary() == QRect(QPoint(0, 0), layout.screen);
+    std::future<QList<QImage>> others;
+    if (early && !wholeScreen) {
+        try {
+            others = std::async(std::launch::async, &ScreenCanvas::ComposeEach, picturePath,
+                                ScreenCanvas::SizesBesides(layout, primary));
+        } catch (const std::system_error&) {
+            // No thread to be had: the screen's canvas composes them one after the other.
+        }
+    }
+    // A failed compose may leave the canvas half drawn; it is never written, and the next compose starts again
+    // from black.
+    const bool composed = WallpaperComposer::ComposeInto(picturePath, primary, m_wallpaperCanvas);
+    QList<QImage> ready = others.valid() ? others.get() : QList<QImage>();
+    if (!composed)
+        return false;
+    if (early && !wholeScreen) {
+        ready.append(m_wallpaperCanvas);
+        const bool done = ScreenCanvas::ComposeInto(picturePath, layout, ready, m_screenCanvas);
+        // The pictures go before the file's canvas is written to again.
+        ready.clear();
+        if (!done)
+            return false;
+    }
+    if (wholeScreen)
+        m_screenCanvas = QImage();
+    const QString file = m_wallpaperFile();
+    const QImage& screen = wholeScreen ? m_wallpaperCanvas : m_screenCanvas;
+    const auto install = [&] { installer->InstallComposed(file, early ? screen : m_wallpaperCanvas); };
+    // An installer that takes the pixels from memory does not wait for the file to reach the disk; one that reads
+    // the file gets it once it is in place. A write that fails installs nothing.
+    if (!BmpWriter::SaveToFile(m_wallpaperCanvas, file, early ? std::function<void()>(install) : nullptr))
+        return false;
+    if (installer && !early)
+        install();
+    return true;
+}
