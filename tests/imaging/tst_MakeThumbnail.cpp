@@ -1,9 +1,9 @@
 #include "BmpTestFiles.h"
-#include "TestFiles.h"
 #include "FifoTrap.h"
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
+#include "TestFiles.h"
 #include "ThumbnailPixels.h"
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
@@ -125,9 +125,9 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QSize, picture);
         QFETCH(QSize, expected);
-        const QString path =
-            writeTestFileIn(m_dir, QStringLiteral("patterned.bmp"),
-                       BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
+        const QString path = writeTestFileIn(
+            m_dir, QStringLiteral("patterned.bmp"),
+            BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
         Bitmap thumbnail;
         QVERIFY(thumbnail.SetSize(56, 56));
         MakeThumbnail(path, thumbnail, 56);

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
-#include "TestFiles.h"
 #include "JpegTestFiles.h"
+#include "TestFiles.h"
 #include "ThumbnailPixels.h"
 #include "app/MainWindow.h"
 #include "imaging/BmpWriter.h"

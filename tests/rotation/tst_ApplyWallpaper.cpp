@@ -1,15 +1,15 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
-#include "TestFiles.h"
 #include "RecordingWallpaperInstaller.h"
+#include "TestFiles.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
-#include "core/RotationScheduler.h"
-#include "listview/ImageListBox.h"
 #include "controls/SlidePanel.h"
+#include "core/RotationScheduler.h"
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/WallpaperComposer.h"
+#include "listview/ImageListBox.h"
 #include "viewer/SlideShowWindow.h"
 
 #include <QTest>
