@@ -11,17 +11,17 @@
 #include "TrayHost.h"
 #include "XvfbServer.h"
 
+#include "app/AppContext.h"
+#include "app/MainWindow.h"
 #include "controls/PreviewPanel.h"
 #include "controls/SlidePanel.h"
 #include "imaging/Bitmap.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/MakeThumbnail.h"
 #include "imaging/WallpaperComposer.h"
+#include "listview/ImageListBox.h"
+#include "listview/ImageListDelegate.h"
 #include "platform/IniFile.h"
-#include "ui/AppContext.h"
-#include "ui/ImageListBox.h"
-#include "ui/ImageListDelegate.h"
-#include "ui/MainWindow.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -3,9 +3,13 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "DialogPrompts.h"
+#include "ErrorHandler.h"
+#include "MainWindow.h"
 #include "ProgramFiles.h"
 #include "QtTranslation.h"
 #include "QuorvelleApplication.h"
+#include "dialogs/OptionsDialog.h"
+#include "listview/ImageListBox.h"
 #include "platform/Clock.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
@@ -20,11 +24,7 @@
 #include "platform/WallpaperInstallers.h"
 #include "platform/WindowClass.h"
 #include "platform/XEmbedTrayWatcher.h"
-#include "ui/ErrorHandler.h"
-#include "ui/ImageListBox.h"
-#include "ui/MainWindow.h"
-#include "ui/OptionsDialog.h"
-#include "ui/SlideShowWindow.h"
+#include "viewer/SlideShowWindow.h"
 
 #include <QDBusConnection>
 #include <QProcessEnvironment>

@@ -3,7 +3,7 @@
 #include "FakeClock.h"
 #include "FakePrompts.h"
 #include "TestFiles.h"
-#include "ui/AppContext.h"
+#include "app/AppContext.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,0 +1,275 @@
+#include "MainWindow.h"
+#include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
+#include "core/WallpaperPipeline.h"
+
+#include "ErrorHandler.h"
+#include "TrayIcon.h"
+#include "controls/CountdownBar.h"
+#include "controls/PreviewPanel.h"
+#include "listview/ImageListBox.h"
+#include "platform/Paths.h"
+#include "platform/UserPrompts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+constexpr int MinTrackWidth = 230;
+constexpr int MinTrackHeight = 120;
+} // namespace
+
+MainWindow::MainWindow(const AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+{
+    setWindowTitle(QStringLiteral("Quorvelle"));
+    setObjectName(QStringLiteral("mainWindow"));
+    m_wallpaperPipeline = std::make_unique<WallpaperPipeline>(
+        m_context.wallpaper, [this] { return WallpaperFileName(); }, [this] { return CurrentMonitorLayout(); });
+    CreateControls();
+    LimitTrackSize();
+    resize(391, 243);
+    startUp();
+}
+
+MainWindow::~MainWindow()
+{
+    shutDown();
+}
+
+QString MainWindow::InstanceClassName(const QString& exePath)
+{
+    return Paths::BaseName(exePath) + QLatin1Char('!');
+}
+
+QString MainWindow::ProgramFileName(const QString& extension) const
+{
+    if (m_context.filesFolder.isEmpty())
+        return Paths::ChangeFileExt(m_context.exePath, extension);
+    return m_context.filesFolder + QLatin1Char('/') + Paths::BaseName(m_context.exePath) + extension;
+}
+
+QString MainWindow::SettingsFileName() const
+{
+    return ProgramFileName(QStringLiteral(".ini"));
+}
+
+QString MainWindow::MainSectionName() const
+{
+    return Paths::BaseName(m_context.exePath);
+}
+
+void MainWindow::CreateControls()
+{
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    toolBar = new QWidget(central);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setFixedHeight(29);
+    countdownBar = new CountdownBar(toolBar);
+    countdownBar->setObjectName(QStringLiteral("countdownBar"));
+    countdownBar->setGeometry(182, 2, 79, 21);
+    countdownBar->SetProgressColor(clNavy);
+    countdownBar->SetNegative(true);
+    CreateToolBar();
+    column->addWidget(toolBar);
+
+    splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false);
+    listPane = new QWidget(splitter);
+    listPane->setObjectName(QStringLiteral("listPane"));
+    auto* panelLayout = new QHBoxLayout(listPane);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    pictureList = new ImageListBox(listPane);
+    pictureList->setObjectName(QStringLiteral("pictureList"));
+    connect(pictureList, &ImageListBox::filesDropped, this,
+            [this](const QStringList& paths) { ErrorHandler::Guard(this, [&] { AddDroppedFiles(paths); }); });
+    connect(pictureList, &ImageListBox::entryDropped, this, &MainWindow::moveDraggedEntries);
+    connect(pictureList, &ImageListBox::keyDown, this, &MainWindow::listKeyPressed);
+    connect(pictureList, &ImageListBox::userClicked, this, &MainWindow::previewSelectedEntry);
+    connect(pictureList, &ImageListBox::userDoubleClicked, this, &MainWindow::applySelectedEntry);
+    panelLayout->addWidget(pictureList);
+    previewPanel = new PreviewPanel(splitter);
+    previewPanel->setObjectName(QStringLiteral("previewPanel"));
+    // The window mostly rests hidden in the tray: the preview keeps no full-size picture meanwhile.
+    previewPanel->SetReleaseWhileHidden(true);
+    connect(previewPanel, &PreviewPanel::Change, this, &MainWindow::describePreviewedFile);
+    splitter->addWidget(listPane);
+    splitter->addWidget(previewPanel);
+    // The list pane keeps its width when the window is resized; the preview takes the rest.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_panelWidth = splitter->sizes().value(0); });
+    column->addWidget(splitter, 1);
+    setCentralWidget(central);
+
+    fileStatusBar = new QStatusBar(this);
+    fileStatusBar->setObjectName(QStringLiteral("fileStatusBar"));
+    fileStatusBar->setFixedHeight(19);
+    fileStatusBar->setSizeGripEnabled(false);
+    CreateStatusPanels();
+    setStatusBar(fileStatusBar);
+
+    m_rotation = new RotationScheduler(*m_context.clock, *pictureList->model(), this);
+    m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
+    screenSettleTimer = new QTimer(this);
+    screenSettleTimer->setSingleShot(true);
+    connect(screenSettleTimer, &QTimer::timeout, this,
+            [this] { ErrorHandler::Guard(this, [this] { applyIfScreensSettled(); }); });
+
+    CreateTrayMenu();
+    ConnectRotation();
+    connect(m_inactivityWatch, &InactivityWatch::idle, this, &MainWindow::showSlideShow);
+}
+
+void MainWindow::startUp()
+{
+    setStateIcon(1);
+    if (!m_context.trayIconDeferred) {
+        CreateTrayIcon();
+        // Qt on X11 gives the icon to a notification area that appears later. Elsewhere it can only go to a
+        // StatusNotifierItem host present now; showing it without one would only set up Qt's X11 tray watch,
+        // which cannot connect there and says so.
+        if (QGuiApplication::platformName() == QLatin1String("xcb") || QSystemTrayIcon::isSystemTrayAvailable())
+            m_trayIcon->show();
+    }
+    LoadSettings();
+    m_rotation->startTicking();
+    WatchScreens();
+}
+
+void MainWindow::shutDown()
+{
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    m_inactivityWatch->setEnabled(false);
+    FreeThumbnails();
+}
+
+void MainWindow::LimitTrackSize()
+{
+    setMinimumSize(MinTrackWidth, MinTrackHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setMaximumSize(screen->size());
+}
+
+void MainWindow::SetBounds(int left, int top, int width, int height)
+{
+    // resize() holds the size between the minimum and the maximum tracking sizes.
+    move(left, top);
+    resize(width, height);
+}
+
+void MainWindow::RememberPlacement()
+{
+    const Qt::WindowStates state = windowState();
+    SavedPlacement.state = state.testFlag(Qt::WindowMinimized)   ? WindowShowState::Minimized
+                           : state.testFlag(Qt::WindowMaximized) ? WindowShowState::Maximized
+                                                                 : WindowShowState::Normal;
+    // The bounds are the normal window's: a minimized or maximized window keeps the last ones.
+    if (SavedPlacement.state != WindowShowState::Normal)
+        return;
+    SavedPlacement.top = y();
+    SavedPlacement.left = x();
+    SavedPlacement.width = width();
+    SavedPlacement.height = height();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    RememberPlacement();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    RememberPlacement();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        RememberPlacement();
+}
+
+int MainWindow::PanelWidth() const
+{
+    return m_panelWidth;
+}
+
+void MainWindow::SetPanelWidth(int width)
+{
+    m_panelWidth = width;
+    splitter->setSizes({width, qMax(0, splitter->width() - width - splitter->handleWidth())});
+}
+
+void MainWindow::PreviewFile(const QString& path)
+{
+    previewPanel->SetFilename(path);
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        return;
+    }
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Nothing happens after the question unless it is answered "Oui"; an error in the save keeps the window.
+    event->ignore();
+    ErrorHandler::Guard(this, [&] { handleClose(event); });
+}
+
+void MainWindow::handleClose(QCloseEvent* event)
+{
+    SaveSettings();
+    const UserPrompts::Answer answer = m_context.prompts->Confirm(this, QStringLiteral("Confirmation"),
+                                                                  QStringLiteral("Quitter le programme Quorvelle?"));
+    switch (answer) {
+    case UserPrompts::Answer::No:
+        hide();
+        break;
+    case UserPrompts::Answer::Cancel:
+        break;
+    case UserPrompts::Answer::Yes:
+        event->accept();
+        Q_EMIT quitConfirmed();
+        break;
+    }
+}
+
+void MainWindow::saveAtSessionEnd()
+{
+    try {
+        SaveSettings();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quorvelle: %s\n", error.what());
+    }
+}

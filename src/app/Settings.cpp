@@ -1,0 +1,69 @@
+// The main window's state to and from the settings file.
+#include "MainWindow.h"
+
+#include "controls/CountdownBar.h"
+#include "core/AppSettings.h"
+#include "core/InactivityWatch.h"
+#include "core/RotationScheduler.h"
+#include "listview/ImageListBox.h"
+
+void MainWindow::LoadSettings()
+{
+    // Missing placement keys keep the window's current placement.
+    AppSettings defaults;
+    defaults.placement = SavedPlacement;
+    defaults.placement.state = WindowShowState::Normal;
+    const AppSettings settings = SettingsFile::load(SettingsFileName(), MainSectionName(), defaults);
+
+    setWindowState(Qt::WindowNoState);
+    const WindowPlacement& placement = settings.placement;
+    SetBounds(placement.left, placement.top, placement.width, placement.height);
+    RememberPlacement();
+    SavedPlacement.state = placement.state;
+    switch (placement.state) {
+    case WindowShowState::Minimized:
+        setWindowState(Qt::WindowMinimized);
+        break;
+    case WindowShowState::Maximized:
+        setWindowState(Qt::WindowMaximized);
+        break;
+    case WindowShowState::Normal:
+        setWindowState(Qt::WindowNoState);
+        break;
+    }
+
+    // Without a width of its own the list pane takes half the window.
+    SetPanelWidth(settings.panelWidth.value_or(width() / 2));
+    m_rotation->setPeriodMs(settings.periodMs);
+    m_inactivityWatch->setDelaySeconds(settings.inactivityDelaySeconds);
+    m_inactivityWatch->setEnabled(settings.inactivityWatch);
+
+    pictureList->clear();
+    pictureList->addItems(settings.pictures);
+
+    const int current = settings.currentIndex;
+    m_rotation->setCurrentIndex(current);
+    if (pictureList->count() > 0) {
+        const int row = current >= 0 && current < pictureList->count() ? current : 0;
+        selectRow(row);
+        PreviewFile(pictureList->item(row)->text());
+    }
+    pictureList->viewport()->update();
+    setRotationActive(settings.rotationActive);
+}
+
+void MainWindow::SaveSettings()
+{
+    AppSettings settings;
+    settings.placement = SavedPlacement;
+    settings.panelWidth = PanelWidth();
+    settings.periodMs = m_rotation->periodMs();
+    settings.inactivityDelaySeconds = m_inactivityWatch->delaySeconds();
+    settings.inactivityWatch = m_inactivityWatch->isEnabled();
+    settings.currentIndex = m_rotation->currentIndex();
+    settings.rotationActive = m_rotation->isActive();
+    settings.pictures.reserve(pictureList->count());
+    for (int i = 0; i < pictureList->count(); ++i)
+        settings.pictures.append(pictureList->item(i)->text());
+    SettingsFile::save(SettingsFileName(), MainSectionName(), settings);
+}

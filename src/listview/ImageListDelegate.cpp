@@ -1,0 +1,195 @@
+#include "ImageListDelegate.h"
+
+#include "ImageListBox.h"
+#include "ImageListItem.h"
+#include "imaging/MakeThumbnail.h"
+#include "platform/MinimizeName.h"
+#include "platform/Paths.h"
+#include "platform/TColor.h"
+
+#include <QPainter>
+#include <QPolygon>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Text drawn opaquely on the canvas's brush, its top-left corner at (x, y).
+void TextOut(QPainter& canvas, int x, int y, const QString& text)
+{
+    const QFontMetrics metrics(canvas.font(), canvas.device());
+    canvas.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), canvas.brush());
+    canvas.drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+} // namespace
+
+ImageListDelegate::ImageListDelegate(ImageListBox* list)
+    : QAbstractItemDelegate(list), m_list(list), m_timer(new QTimer(this)), m_maker(MakeThumbnail)
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &ImageListDelegate::MakeNextThumbnail);
+    // Each scroll step puts the next thumbnail off, so that a decode never holds up a scroll in progress.
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_timer->start(m_scrollPause); });
+    m_worker.setMaxThreadCount(1);
+    // The worker thread ends soon after its last thumbnail rather than idling for the program's lifetime.
+    m_worker.setExpiryTimeout(2000);
+}
+
+ImageListDelegate::~ImageListDelegate()
+{
+    m_inProgress = 0;
+    m_worker.waitForDone();
+}
+
+void ImageListDelegate::CancelPending()
+{
+    m_inProgress = 0;
+}
+
+void ImageListDelegate::SetThumbnailMaker(ThumbnailMaker maker)
+{
+    m_maker = std::move(maker);
+}
+
+QSize ImageListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    // The width is the list's: the entries span the viewport and are cut off at its right edge.
+    return QSize(1, ItemHeight);
+}
+
+void ImageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    painter->save();
+    painter->setFont(option.font);
+    painter->setBrush(ToQColor(selected ? clHighlight : clBtnFace));
+    painter->setPen(ToQColor(selected ? clHighlightText : clWindowText));
+    ListBox1DrawItem(*painter, index.row(), option.rect);
+    if (option.state.testFlag(QStyle::State_HasFocus))
+        DrawFocusRect(*painter, option.rect);
+    painter->restore();
+}
+
+void ImageListDelegate::ListBox1DrawItem(QPainter& canvas, int index, const QRect& rect) const
+{
+    canvas.fillRect(rect, canvas.brush());
+    ImageListItem* entry = m_list->Entry(index);
+    if (!entry)
+        return;
+    const QString path = entry->text();
+    const int left = rect.left();
+    const int top = rect.top();
+    const int right = rect.left() + rect.width();
+    const int h = rect.height();
+
+    if (const Bitmap* thumbnail = entry->Thumbnail()) {
+        if (!thumbnail->IsEmpty())
+            canvas.drawImage(QPoint(left + (h - thumbnail->Width()) / 2, top + (h - thumbnail->Height()) / 2),
+                             thumbnail->Image());
+    } else {
+        entry->SetThumbnailWanted(true);
+        if (!m_timer->isActive())
+            m_timer->start(0);
+    }
+
+    TextOut(canvas, left + h + 2, top + h / 2 + 2, Paths::ExtractFileName(path));
+    const QFontMetrics metrics(canvas.font(), canvas.device());
+    const QString folder = MinimizeName(Paths::ExtractFilePath(path), metrics, right - h - 2);
+    TextOut(canvas, left + h + 2, top + h / 2 - 2 - metrics.height(), folder);
+}
+
+void ImageListDelegate::DrawFocusRect(QPainter& canvas, const QRect& rect) const
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    // Every other pixel of the border, inverted, walked once around so that no pixel is inverted twice.
+    QPolygon border;
+    const int l = rect.left();
+    const int t = rect.top();
+    const int r = rect.right();
+    const int b = rect.bottom();
+    for (int x = l; x <= r; ++x)
+        border << QPoint(x, t);
+    for (int y = t + 1; y <= b; ++y)
+        border << QPoint(r, y);
+    for (int x = r - 1; x >= l && b > t; --x)
+        border << QPoint(x, b);
+    for (int y = b - 1; y > t && r > l; --y)
+        border << QPoint(l, y);
+    QPolygon dots;
+    for (int i = 0; i < border.size(); i += 2)
+        dots << border.at(i);
+    canvas.save();
+    canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    canvas.setPen(QPen(Qt::white, 0));
+    canvas.drawPoints(dots);
+    canvas.restore();
+}
+
+int ImageListDelegate::NextWantedRow() const
+{
+    if (!m_list->isVisible())
+        return -1;
+    const QRect area = m_list->viewport()->rect();
+    QModelIndex index = m_list->indexAt(QPoint(0, 0));
+    while (index.isValid()) {
+        const QRect itemRect = m_list->visualRect(index);
+        if (itemRect.top() > area.bottom())
+            break;
+        const ImageListItem* entry = m_list->Entry(index.row());
+        if (entry && entry->ThumbnailWanted() && !entry->HasThumbnail() && itemRect.intersects(area))
+            return index.row();
+        index = index.sibling(index.row() + 1, 0);
+    }
+    return -1;
+}
+
+bool ImageListDelegate::HasPendingThumbnails() const
+{
+    return m_inProgress != 0 || NextWantedRow() >= 0;
+}
+
+void ImageListDelegate::MakeNextThumbnail()
+{
+    if (m_inProgress != 0)
+        return;
+    const int row = NextWantedRow();
+    if (row < 0)
+        return;
+    const ImageListItem* entry = m_list->Entry(row);
+    const int side = m_list->visualRect(m_list->model()->index(row, 0)).height() - 4;
+    const quint64 serial = entry->Serial();
+    const quint64 job = ++m_lastJob;
+    m_inProgress = job;
+    m_worker.start([this, job, serial, path = entry->text(), side, maker = m_maker] {
+        // The list gives the new thumbnail the size of the box: a file that cannot be loaded shows the broken
+        // marker there instead of nothing.
+        auto thumbnail = std::make_shared<Bitmap>();
+        thumbnail->SetSize(side, side);
+        maker(path, *thumbnail, side);
+        QMetaObject::invokeMethod(
+            this, [this, job, serial, thumbnail] { ThumbnailMade(job, serial, *thumbnail); }, Qt::QueuedConnection);
+    });
+}
+
+void ImageListDelegate::ThumbnailMade(quint64 job, quint64 serial, const Bitmap& thumbnail)
+{
+    // A result of a cancelled job is dropped; its entry, if still wanted, is sent again.
+    if (job == m_inProgress) {
+        m_inProgress = 0;
+        for (int row = 0; row < m_list->count(); ++row) {
+            ImageListItem* entry = m_list->Entry(row);
+            if (!entry || entry->Serial() != serial)
+                continue;
+            entry->SetThumbnail(std::make_unique<Bitmap>(thumbnail));
+            entry->SetThumbnailWanted(false);
+            m_list->update(m_list->model()->index(row, 0));
+            break;
+        }
+    }
+    if (m_inProgress == 0 && !m_timer->isActive() && NextWantedRow() >= 0)
+        m_timer->start(0);
+}

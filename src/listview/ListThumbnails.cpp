@@ -1,0 +1,9 @@
+// The main window's share of the list's thumbnails: their release when the window goes.
+#include "app/MainWindow.h"
+
+#include "listview/ImageListBox.h"
+
+void MainWindow::FreeThumbnails()
+{
+    pictureList->FreeThumbnails();
+}

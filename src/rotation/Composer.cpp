@@ -1,0 +1,96 @@
+// Turning a list entry into the desktop wallpaper, and applying it again when the monitors change.
+#include "app/MainWindow.h"
+
+#include "core/RotationScheduler.h"
+#include "core/WallpaperPipeline.h"
+#include "listview/ImageListBox.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/WallpaperInstaller.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+QString MainWindow::WallpaperFileName() const
+{
+    return ProgramFileName(QStringLiteral(".bmp"));
+}
+
+QSize MainWindow::ScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    // The wallpaper covers the screen's physical pixels.
+    return screen->size() * screen->devicePixelRatio();
+}
+
+MonitorLayout MainWindow::CurrentMonitorLayout() const
+{
+    if (m_context.monitors) {
+        if (MonitorLayout layout = m_context.monitors->Current(); layout.isValid())
+            return layout;
+    }
+    return MonitorLayout::singleMonitor(ScreenSize());
+}
+
+void MainWindow::ApplyWallpaper(const QString& path)
+{
+    Q_EMIT wallpaperDue(path);
+}
+
+bool MainWindow::InstallWallpaper(const QString& path)
+{
+    if (!m_wallpaperPipeline->apply(path))
+        return false;
+    m_wallpaperPath = path;
+    return true;
+}
+
+void MainWindow::WatchScreens()
+{
+    const auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &MainWindow::noteScreenChange);
+        connect(screen, &QScreen::virtualGeometryChanged, this, &MainWindow::noteScreenChange);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        noteScreenChange();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::noteScreenChange);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &MainWindow::noteScreenChange);
+}
+
+void MainWindow::noteScreenChange()
+{
+    m_screenChangedAt = m_context.clock->Now();
+    screenSettleTimer->start(ScreenSettleMs);
+}
+
+void MainWindow::applyIfScreensSettled()
+{
+    if (!m_screenChangedAt)
+        return;
+    // In whole milliseconds: the clock's days carry rounding errors far below one.
+    const long long quietMs = std::llround((m_context.clock->Now() - *m_screenChangedAt) * DateTime::MsPerDay);
+    // A clock set back counts as settled: waiting for it would never end.
+    if (quietMs >= 0 && quietMs < ScreenSettleMs) {
+        screenSettleTimer->start(int(ScreenSettleMs - quietMs));
+        return;
+    }
+    m_screenChangedAt.reset();
+    Q_EMIT screensSettled();
+    // The picture the wallpaper shows: the one this run applied, else the list's current entry (what an earlier
+    // run left on the desktop).
+    QString path = m_wallpaperPath;
+    const int current = m_rotation->currentIndex();
+    if (path.isEmpty() && current >= 0 && current < pictureList->count())
+        path = pictureList->item(current)->text();
+    if (!path.isEmpty())
+        InstallWallpaper(path);
+}

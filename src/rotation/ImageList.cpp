@@ -1,0 +1,131 @@
+// Editing the picture list: adding, removing, reordering, previewing and applying entries.
+#include "app/MainWindow.h"
+#include "core/RotationScheduler.h"
+
+#include "listview/ImageListBox.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/UserPrompts.h"
+
+const QString MainWindow::PictureFilter = QStringLiteral(
+    "Tout (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
+    "Bitmaps (*.bmp)|*.bmp");
+
+namespace {
+
+// A path that the settings file could not hold on one line is not taken into the list.
+bool storablePath(const QString& path)
+{
+    return !path.contains(QLatin1Char('\n')) && !path.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
+int MainWindow::selectedRow() const
+{
+    const int row = pictureList->currentRow();
+    if (pictureList->selectionMode() == QAbstractItemView::SingleSelection)
+        return row >= 0 && pictureList->item(row)->isSelected() ? row : -1;
+    return row;
+}
+
+void MainWindow::selectRow(int row)
+{
+    if (row < 0 || row >= pictureList->count()) {
+        pictureList->setCurrentRow(-1);
+        return;
+    }
+    pictureList->setCurrentRow(row, pictureList->selectionMode() == QAbstractItemView::SingleSelection
+                                        ? QItemSelectionModel::ClearAndSelect
+                                        : QItemSelectionModel::Select);
+}
+
+void MainWindow::addPictures()
+{
+    for (const QString& path : m_context.prompts->OpenFiles(this, PictureFilter)) {
+        if (storablePath(path))
+            pictureList->addItem(path);
+    }
+}
+
+void MainWindow::AddDroppedFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (storablePath(path) && Paths::FileExists(path))
+            pictureList->addItem(path);
+    }
+}
+
+void MainWindow::deleteSelection()
+{
+    for (int row = pictureList->count() - 1; row >= 0; --row) {
+        if (pictureList->item(row)->isSelected())
+            delete pictureList->takeItem(row);
+    }
+}
+
+void MainWindow::listKeyPressed(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        showSlideShow();
+        return;
+    }
+    if (key != Qt::Key_Delete)
+        return;
+    const int i = selectedRow();
+    if (i >= 0)
+        delete pictureList->takeItem(i);
+    // The preview moves to the entry that stood before the deleted one, without selecting it.
+    if (i <= 0)
+        PreviewFile(QString());
+    else
+        PreviewFile(pictureList->item(i - 1)->text());
+}
+
+void MainWindow::moveDraggedEntries(int targetRow)
+{
+    const int from = selectedRow();
+    if (from < 0)
+        return;
+    // Below the last entry the dragged entry goes to the end of the list.
+    const int to = targetRow < 0 ? pictureList->count() - 1 : targetRow;
+    if (to == from)
+        return;
+    QListWidgetItem* item = pictureList->takeItem(from);
+    pictureList->insertItem(to, item);
+    pictureList->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+}
+
+void MainWindow::previewSelectedEntry()
+{
+    const int row = selectedRow();
+    if (row >= 0)
+        PreviewFile(pictureList->item(row)->text());
+}
+
+void MainWindow::selectShownEntry(int row)
+{
+    pictureList->setSelectionMode(QAbstractItemView::SingleSelection);
+    selectRow(row);
+}
+
+void MainWindow::applyShownEntry(int row)
+{
+    if (row >= 0 && row < pictureList->count()) {
+        m_rotation->setCurrentIndex(row);
+        InstallWallpaper(pictureList->item(row)->text());
+        m_rotation->restartPeriod();
+    }
+    pictureList->setSelectionMode(m_rotation->isActive() ? QAbstractItemView::SingleSelection
+                                                         : QAbstractItemView::ExtendedSelection);
+}
+
+void MainWindow::applySelectedEntry()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    m_rotation->setCurrentIndex(row);
+    ApplyWallpaper(pictureList->item(row)->text());
+    m_rotation->restartPeriod();
+}

@@ -1,0 +1,59 @@
+// The rotation as the main window shows it: its state on the buttons, the menu and the icons, its countdown on
+// the bar, and the picture that is due.
+#include "app/MainWindow.h"
+
+#include "app/Artwork.h"
+#include "app/ErrorHandler.h"
+#include "controls/CountdownBar.h"
+#include "core/RotationScheduler.h"
+#include "listview/ImageListBox.h"
+
+#include <QAction>
+#include <QToolButton>
+
+void MainWindow::ConnectRotation()
+{
+    connect(m_rotation, &RotationScheduler::activeChanged, this, &MainWindow::ShowRotationState);
+    connect(m_rotation, &RotationScheduler::periodChanged, countdownBar, &CountdownBar::SetDuration);
+    connect(m_rotation, &RotationScheduler::elapsedChanged, countdownBar, &CountdownBar::SetPosition);
+    connect(m_rotation, &RotationScheduler::pictureDue, this, [this](int row, const QString& path) {
+        ErrorHandler::Guard(this, [this, row, &path] {
+            PreviewFile(path);
+            ApplyWallpaper(path);
+            selectRow(row);
+        });
+    });
+    countdownBar->SetDuration(m_rotation->periodMs());
+    countdownBar->SetDecCount(true);
+}
+
+void MainWindow::setRotationActive(bool value)
+{
+    m_rotation->setActive(value);
+}
+
+void MainWindow::ShowRotationState(bool active)
+{
+    rotationAction->setChecked(active);
+    setStateIcon(active ? 0 : 1);
+    setRotationGlyph(active ? 0 : 1);
+    rotationButton->setChecked(active);
+    pictureList->setSelectionMode(active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+}
+
+void MainWindow::setRotationGlyph(int index)
+{
+    rotationButton->setIcon(Artwork::StateIcon(index + 2));
+}
+
+void MainWindow::toggleRotation()
+{
+    // The latching button has already changed its state when the click is reported.
+    setRotationActive(rotationButton->isChecked());
+}
+
+void MainWindow::trayRotationToggled()
+{
+    // The menu item has already toggled its check mark: its new state is the opposite of the old one.
+    setRotationActive(rotationAction->isChecked());
+}

@@ -1,0 +1,247 @@
+#include "AppFixture.h"
+#include "JpegTestFiles.h"
+#include "RecordingWallpaperInstaller.h"
+#include "TestFiles.h"
+#include "app/Application.h"
+#include "app/Artwork.h"
+#include "app/MainWindow.h"
+#include "app/TrayIcon.h"
+#include "controls/CountdownBar.h"
+#include "controls/PreviewPanel.h"
+#include "core/RotationScheduler.h"
+#include "listview/ImageListBox.h"
+#include "viewer/SlideShowWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QToolButton>
+
+// The tray menu and the tool bar: their items as the user sees them, and where each one leads.
+class tst_Commands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void trayMenu()
+    {
+        AppFixture app;
+        MainWindow form(app.context());
+        QStringList captions;
+        for (const QAction* action : form.trayMenu->actions())
+            captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(captions, (QStringList{"A propos", "-", "Paramètres", "Options", "-", "Plein écran", "Activer", "-",
+                                        "Quitter"}));
+        QVERIFY(form.rotationAction->isCheckable());
+        QVERIFY(!form.rotationAction->isChecked());
+        QCOMPARE(form.trayIcon()->toolTip(), QStringLiteral("Quorvelle"));
+        QCOMPARE(form.trayIcon()->contextMenu(), form.trayMenu);
+    }
+
+    // With no notification area at the start, the icon waits: it is made once a tray comes, showing the state
+    // the program is in by then, and only once.
+    void trayIconWaitsForATray()
+    {
+        AppFixture app;
+        AppContext context = app.context();
+        context.trayIconDeferred = true;
+        MainWindow form(context);
+        QVERIFY(!form.trayIcon());
+        form.setRotationActive(true);
+        form.ShowTrayIcon();
+        QSystemTrayIcon* icon = form.trayIcon();
+        QVERIFY(icon);
+        QVERIFY(icon->isVisible());
+        QCOMPARE(icon->contextMenu(), form.trayMenu);
+        QCOMPARE(icon->toolTip(), QStringLiteral("Quorvelle"));
+        QCOMPARE(icon->icon().pixmap(16, 16).toImage(), Artwork::StateIcon(0).pixmap(16, 16).toImage());
+        form.ShowTrayIcon();
+        QCOMPARE(form.trayIcon(), icon);
+        QCOMPARE(form.findChildren<QSystemTrayIcon*>().size(), 1);
+    }
+
+    void toolBar_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("Ajouter") << "addPicturesButton" << QRect(0, 2, 75, 21) << "Ajouter"
+                                 << "Ajouter des images";
+        QTest::newRow("Supprimer") << "deleteSelectionButton" << QRect(75, 2, 75, 21) << "Supprimer"
+                                   << "Supprimer la selection";
+        QTest::newRow("rotation") << "rotationButton" << QRect(158, 2, 24, 21) << ""
+                                  << "Activer la rotation des images";
+        QTest::newRow("Options") << "optionsButton" << QRect(261, 2, 24, 21) << ""
+                                 << "Options";
+        QTest::newRow("plein écran") << "slideShowButton" << QRect(293, 2, 24, 21) << ""
+                                     << "Afficher plein écran";
+        QTest::newRow("A Propos") << "aboutButton" << QRect(325, 2, 24, 21) << ""
+                                  << "A Propos";
+    }
+    void toolBar()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        AppFixture app;
+        MainWindow form(app.context());
+        auto* button = form.toolBar->findChild<QToolButton*>(name);
+        QVERIFY(button);
+        // A captioned button is as wide as described, or as its caption needs in the font at hand; what follows
+        // moves right by the room the captions took.
+        const int addExtra = form.addPicturesButton->width() - 75;
+        const int removeExtra = form.deleteSelectionButton->width() - 75;
+        QVERIFY(addExtra >= 0 && removeExtra >= 0);
+        if (caption.isEmpty()) {
+            QCOMPARE(button->geometry(), geometry.translated(addExtra + removeExtra, 0));
+        } else {
+            QCOMPARE(button->width(), qMax(geometry.width(), button->sizeHint().width()));
+            QCOMPARE(button->pos(),
+                     geometry.topLeft() + QPoint(button == form.deleteSelectionButton ? addExtra : 0, 0));
+            QCOMPARE(button->height(), geometry.height());
+        }
+        QCOMPARE(form.countdownBar->geometry(), QRect(182 + addExtra + removeExtra, 2, 79, 21));
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->toolTip(), hint);
+        QVERIFY(!button->icon().isNull());
+        QCOMPARE(button->isCheckable(), name == QStringLiteral("rotationButton"));
+    }
+
+    void commandsReachTheirTargets()
+    {
+        AppFixture app;
+        MainWindow form(app.context());
+        SlideShowWindow viewer(form.pictureList->model());
+        Application links(form, &viewer, nullptr);
+        form.showWindowAction->trigger();
+        QVERIFY(form.isVisible());
+        // "Paramètres" again: the window stays as it is.
+        form.showWindowAction->trigger();
+        QVERIFY(form.isVisible());
+        form.slideShowAction->trigger();
+        QVERIFY(viewer.isVisible());
+        viewer.close();
+        QVERIFY(!viewer.isVisible());
+        form.slideShowButton->click();
+        QVERIFY(viewer.isVisible());
+        viewer.close();
+        app.prompts.answer = UserPrompts::Answer::No;
+        form.quitAction->trigger();
+        QCOMPARE(app.prompts.questions, QStringList{QStringLiteral("Quitter le programme Quorvelle?")});
+        QVERIFY(!form.isVisible());
+    }
+
+    // --start and --stop: the rotation as the tray's toggle leaves it, and as the settings save it.
+    void startAndStopRequests_data()
+    {
+        QTest::addColumn<bool>("activeBefore");
+        QTest::addColumn<InstanceRequest>("request");
+        QTest::addColumn<bool>("activeAfter");
+        QTest::addRow("start while off") << false << InstanceRequest::Start << true;
+        QTest::addRow("stop while on") << true << InstanceRequest::Stop << false;
+        QTest::addRow("start while on") << true << InstanceRequest::Start << true;
+        QTest::addRow("stop while off") << false << InstanceRequest::Stop << false;
+    }
+    void startAndStopRequests()
+    {
+        QFETCH(bool, activeBefore);
+        QFETCH(InstanceRequest, request);
+        QFETCH(bool, activeAfter);
+        AppFixture app;
+        MainWindow form(app.context());
+        form.setRotationActive(activeBefore);
+        const TDateTime periodStart = form.rotation().periodStart();
+        app.clock.advanceMs(5000);
+
+        form.PerformRequest(request);
+        QCOMPARE(form.rotationAction->isChecked(), activeAfter);
+        QCOMPARE(form.rotationButton->isChecked(), activeAfter);
+        QCOMPARE(form.trayIconIndex(), activeAfter ? 0 : 1);
+        // A change starts a new period as the toggle does; a request for the state at hand keeps the running one.
+        QCOMPARE(form.rotation().periodStart(), activeBefore == activeAfter ? periodStart : app.clock.Now());
+        form.SaveSettings();
+        QVERIFY2(app.readIni().contains(activeAfter ? "\nActif=1\n" : "\nActif=0\n"), app.readIni().constData());
+        // The window stays where it was: in the tray.
+        QVERIFY(!form.isVisible());
+    }
+
+    // --next: the next picture becomes the wallpaper at once, rotation on or off; a missing file is passed over.
+    void nextRequest_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("missingNext");
+        QTest::addRow("rotation off") << false << false;
+        QTest::addRow("rotation on") << true << false;
+        QTest::addRow("rotation off, next file missing") << false << true;
+        QTest::addRow("rotation on, next file missing") << true << true;
+    }
+    void nextRequest()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, missingNext);
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        MainWindow form(context);
+        SlideShowWindow viewer(form.pictureList->model());
+        Application links(form, &viewer, nullptr);
+        const QStringList pictures{app.path(QStringLiteral("a.jpg")), app.path(QStringLiteral("b.jpg")),
+                                   app.path(QStringLiteral("c.jpg"))};
+        for (const QString& picture : pictures) {
+            if (!missingNext || picture != pictures[1])
+                QVERIFY(writeTestFile(picture, JpegTestFiles::SyntheticJpeg(40, 30)));
+            form.pictureList->addItem(picture);
+        }
+        form.rotation().setCurrentIndex(0);
+        form.setRotationActive(active);
+        app.clock.advanceMs(5000);
+
+        form.PerformRequest(InstanceRequest::Next);
+        const int expected = missingNext ? 2 : 1;
+        QCOMPARE(form.rotation().currentIndex(), expected);
+        QCOMPARE(installer.installed(), QStringList{form.WallpaperFileName()});
+        QVERIFY(QFile::exists(form.WallpaperFileName()));
+        QCOMPARE(form.previewPanel->Filename(), pictures[expected]);
+        QCOMPARE(form.selectedRow(), expected);
+        // A new period starts with the picture; the rotation keeps its state.
+        QCOMPARE(form.rotation().periodStart(), app.clock.Now());
+        QCOMPARE(form.rotationButton->isChecked(), active);
+    }
+
+    void nextRequestWithNothingToShow()
+    {
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        MainWindow form(context);
+        form.PerformRequest(InstanceRequest::Next);
+        form.pictureList->addItem(app.path(QStringLiteral("gone.jpg")));
+        form.pictureList->addItem(app.path(QStringLiteral("gone too.jpg")));
+        form.PerformRequest(InstanceRequest::Next);
+        QVERIFY(installer.installed().isEmpty());
+    }
+
+    // --show and --slideshow: the windows a second start and the tray's double click show.
+    void windowRequests()
+    {
+        AppFixture app;
+        MainWindow form(app.context());
+        SlideShowWindow viewer(form.pictureList->model());
+        Application links(form, &viewer, nullptr);
+        form.PerformRequest(InstanceRequest::SlideShow);
+        QVERIFY(viewer.isVisible());
+        QVERIFY(!form.isVisible());
+        viewer.close();
+        form.PerformRequest(InstanceRequest::Show);
+        QVERIFY(form.isVisible());
+        QVERIFY(!viewer.isVisible());
+    }
+};
+
+QTEST_MAIN(tst_Commands)
+#include "tst_Commands.moc"

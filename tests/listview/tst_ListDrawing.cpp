@@ -1,0 +1,582 @@
+#include "AppFixture.h"
+#include "JpegTestFiles.h"
+#include "TestFiles.h"
+#include "ThumbnailPixels.h"
+#include "app/MainWindow.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/MakeThumbnail.h"
+#include "listview/ImageListBox.h"
+#include "listview/ImageListDelegate.h"
+#include "listview/ImageListItem.h"
+#include "platform/MinimizeName.h"
+#include "platform/TColor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+
+using namespace ThumbnailPixels;
+
+namespace {
+
+// A list on screen whose thumbnails are made by MakeThumbnail, counting the calls per file.
+struct ShownList
+{
+    ImageListBox list;
+    QHash<QString, int> calls;
+
+    ShownList(int width, int visibleRows)
+    {
+        list.setFrameShape(QFrame::NoFrame);
+        // No focus rectangle over the pixels under test (the focus rectangle has a test of its own).
+        list.setFocusPolicy(Qt::NoFocus);
+        list.Delegate()->SetScrollPause(0);
+        list.resize(width, visibleRows * ImageListDelegate::ItemHeight);
+        list.Delegate()->SetThumbnailMaker([this](const QString& file, Bitmap& thumbnail, int size) {
+            ++calls[file];
+            MakeThumbnail(file, thumbnail, size);
+        });
+    }
+    bool show()
+    {
+        list.show();
+        return QTest::qWaitForWindowExposed(&list);
+    }
+    // Draws what is visible and waits for the queued thumbnails; false if they never come.
+    bool display()
+    {
+        list.viewport()->repaint();
+        return settle();
+    }
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return !list.Delegate()->HasPendingThumbnails(); }, 20000);
+    }
+    QImage shot() { return list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    int totalCalls() const
+    {
+        int total = 0;
+        for (int n : calls)
+            total += n;
+        return total;
+    }
+    QList<int> rowsWithThumbnails() const
+    {
+        QList<int> rows;
+        for (int row = 0; row < list.count(); ++row) {
+            if (list.Entry(row)->HasThumbnail())
+                rows.append(row);
+        }
+        return rows;
+    }
+};
+
+// The text as a list entry shows it, drawn independently: opaque on the brush, top-left at (0, 0).
+QImage ReferenceText(const QFont& font, const QString& text, QRgb brush, QRgb pen)
+{
+    const QFontMetrics metrics(font);
+    QImage image(qMax(1, metrics.horizontalAdvance(text)), metrics.height(), QImage::Format_RGB32);
+    image.fill(brush);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(pen));
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignTop, text);
+    return image;
+}
+
+// True when some pixel of the image has the pen's colour: the text is really there.
+bool Inked(const QImage& image, QRgb pen)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Rgb(image, x, y) == pen)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// Drawing the picture list's entries, making their thumbnails and keeping them for the entries' lifetime.
+class tst_ListDrawing : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString WriteJpeg(const QString& name, int width, int height)
+    {
+        const QString path = m_dir.filePath(name);
+        JpegTestFiles::Options options;
+        options.sampling = JpegTestFiles::Sampling::S444;
+        if (!writeTestFile(path, JpegTestFiles::Encode(TwoColours(width, height), options)))
+            return QString();
+        return path;
+    }
+    QString WriteBmp(const QString& name, int width, int height)
+    {
+        const QString path = m_dir.filePath(name);
+        return BmpWriter::SaveToFile(TwoColours(width, height), path) ? path : QString();
+    }
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void pictureWithoutPixelsGivesEmptyThumbnail()
+    {
+        const QString path = writeTestFileIn(m_dir, QStringLiteral("empty.bmp"), QByteArray());
+        QVERIFY(QFile::exists(path));
+        Bitmap thumbnail;
+        QVERIFY(thumbnail.SetSize(56, 56));
+        MakeThumbnail(path, thumbnail, 56);
+        QVERIFY(thumbnail.IsEmpty());
+
+        // In the list: nothing in the square, the texts still drawn.
+        ShownList shown(181, 1);
+        shown.list.addItem(path);
+        QVERIFY(shown.show());
+        QVERIFY(shown.display());
+        QVERIFY(shown.list.Entry(0)->HasThumbnail());
+        const QImage shot = shown.shot();
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                QCOMPARE(Rgb(shot, x, y), Plain(clBtnFace));
+        const QImage name =
+            ReferenceText(shown.list.font(), QStringLiteral("empty.bmp"), Plain(clBtnFace), Plain(clWindowText));
+        QCOMPARE(shot.copy(62, 32, name.width(), name.height()), name);
+    }
+
+    // Where the thumbnail lands in an entry of the worked size (0, 0, 181, 60).
+    void thumbnailPlacement_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("box");
+        QTest::newRow("1024x768") << "land.jpg" << QSize(1024, 768) << QRect(2, 9, 56, 42);
+        QTest::newRow("768x1024") << "port.jpg" << QSize(768, 1024) << QRect(9, 2, 42, 56);
+        QTest::newRow("4000x1000") << "wide.jpg" << QSize(4000, 1000) << QRect(2, 23, 56, 14);
+        QTest::newRow("1000x4000") << "tall.jpg" << QSize(1000, 4000) << QRect(23, 2, 14, 56);
+        QTest::newRow("500x500") << "square.bmp" << QSize(500, 500) << QRect(2, 2, 56, 56);
+    }
+    void thumbnailPlacement()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, picture);
+        QFETCH(QRect, box);
+        const QString path = name.endsWith(QLatin1String(".bmp")) ? WriteBmp(name, picture.width(), picture.height())
+                                                                  : WriteJpeg(name, picture.width(), picture.height());
+        QVERIFY(!path.isEmpty());
+
+        ShownList shown(181, 1);
+        shown.list.addItem(path);
+        QVERIFY(shown.show());
+        QCOMPARE(shown.list.visualItemRect(shown.list.item(0)), QRect(0, 0, 181, 60));
+        QVERIFY(shown.display());
+        const QImage shot = shown.shot();
+        const int tolerance = name.endsWith(QLatin1String(".bmp")) ? 0 : 12;
+
+        // The black outline on the box's border pixels, the list's colour just outside it.
+        for (int x = box.left(); x <= box.right(); ++x) {
+            QCOMPARE(Rgb(shot, x, box.top()), 0u);
+            QCOMPARE(Rgb(shot, x, box.bottom()), 0u);
+            QCOMPARE(Rgb(shot, x, box.top() - 1), Plain(clBtnFace));
+            QCOMPARE(Rgb(shot, x, box.bottom() + 1), Plain(clBtnFace));
+        }
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            QCOMPARE(Rgb(shot, box.left(), y), 0u);
+            QCOMPARE(Rgb(shot, box.right(), y), 0u);
+            QCOMPARE(Rgb(shot, box.left() - 1, y), Plain(clBtnFace));
+            QCOMPARE(Rgb(shot, box.right() + 1, y), Plain(clBtnFace));
+        }
+        QVERIFY(Near(Rgb(shot, box.left() + box.width() / 4, box.center().y()), ColourA, tolerance));
+        QVERIFY(Near(Rgb(shot, box.right() - box.width() / 4, box.center().y()), ColourB, tolerance));
+    }
+
+    // The worked entry: texts at their exact places, the folder shortened to Right - h - 2 = 119 pixels.
+    void textPlacement_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("plain") << false;
+        QTest::newRow("selected") << true;
+    }
+    void textPlacement()
+    {
+        QFETCH(bool, selected);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Photos/2003/Vacances")));
+        const QString folder = m_dir.filePath(QStringLiteral("Photos/2003/Vacances/"));
+        const QString path = folder + QStringLiteral("plage.jpg");
+        QVERIFY(writeTestFile(path, JpegTestFiles::Encode(TwoColours(1024, 768))));
+
+        ShownList shown(181, 1);
+        shown.list.addItem(path);
+        QVERIFY(shown.show());
+        shown.list.setSelectionMode(QAbstractItemView::SingleSelection);
+        shown.list.item(0)->setSelected(selected);
+        QVERIFY(shown.display());
+        const QImage shot = shown.shot();
+
+        const QRgb brush = Plain(selected ? clHighlight : clBtnFace);
+        const QRgb pen = Plain(selected ? clHighlightText : clWindowText);
+        if (selected)
+            QVERIFY(brush != Plain(clBtnFace));
+        const QFont font = shown.list.font();
+        const QFontMetrics metrics(font);
+        const QString shortFolder = MinimizeName(folder, metrics, 119);
+        QVERIFY(shortFolder != folder);
+
+        const QImage name = ReferenceText(font, QStringLiteral("plage.jpg"), brush, pen);
+        const QImage folderText = ReferenceText(font, shortFolder, brush, pen);
+        QVERIFY(Inked(name, pen) && Inked(folderText, pen));
+        QCOMPARE(shot.copy(62, 32, name.width(), name.height()), name);
+        QCOMPARE(shot.copy(62, 28 - metrics.height(), folderText.width(), folderText.height()), folderText);
+        // Between the two lines, and right of the texts, only the brush.
+        for (int y = 28; y < 32; ++y)
+            for (int x = 60; x < 181; ++x)
+                QCOMPARE(Rgb(shot, x, y), brush);
+        QCOMPARE(Rgb(shot, 180, 5), brush);
+        QCOMPARE(Rgb(shot, 0, 0), brush);
+        // The thumbnail is not tinted by the selection.
+        QCOMPARE(Rgb(shot, 2, 9), 0u);
+        QVERIFY(Near(Rgb(shot, 10, 30), ColourA));
+    }
+
+    void focusRectangle()
+    {
+        ImageListBox list;
+        list.addItem(m_dir.filePath(QStringLiteral("nothing.jpg")));
+        QImage canvas(181, 60, QImage::Format_RGB32);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 181, 60);
+        option.font = list.font();
+        const QModelIndex index = list.model()->index(0, 0);
+        const QRgb brush = Plain(clBtnFace);
+        const QRgb inverted = brush ^ 0xFFFFFFu;
+
+        option.state = QStyle::State_Enabled;
+        {
+            QPainter painter(&canvas);
+            list.Delegate()->paint(&painter, option, index);
+        }
+        QCOMPARE(Rgb(canvas, 0, 0), brush);
+        QCOMPARE(Rgb(canvas, 180, 59), brush);
+
+        option.state = QStyle::State_Enabled | QStyle::State_HasFocus;
+        {
+            QPainter painter(&canvas);
+            list.Delegate()->paint(&painter, option, index);
+        }
+        // Every other pixel of the border inverted, the inside untouched.
+        QCOMPARE(Rgb(canvas, 0, 0), inverted);
+        QCOMPARE(Rgb(canvas, 1, 0), brush);
+        QCOMPARE(Rgb(canvas, 180, 0), inverted);
+        QCOMPARE(Rgb(canvas, 180, 1), brush);
+        QCOMPARE(Rgb(canvas, 180, 2), inverted);
+        QCOMPARE(Rgb(canvas, 0, 2), inverted);
+        QCOMPARE(Rgb(canvas, 1, 1), brush);
+        QCOMPARE(Rgb(canvas, 100, 5), brush);
+    }
+
+    // A file that cannot be loaded gets the marker in the box, once: restoring the file brings no picture.
+    void missingFileIsNotRetried()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("later.jpg"));
+        QFile::remove(path);
+        ShownList shown(181, 1);
+        shown.list.addItem(path);
+        QVERIFY(shown.show());
+        QVERIFY(shown.display());
+        QCOMPARE(shown.calls.value(path), 1);
+        VerifyBrokenMarker(shown.shot(), 2, 2, 56);
+
+        QVERIFY(!WriteJpeg(QStringLiteral("later.jpg"), 64, 48).isEmpty());
+        shown.list.viewport()->update();
+        QVERIFY(shown.display());
+        QCOMPARE(shown.calls.value(path), 1);
+        VerifyBrokenMarker(shown.shot(), 2, 2, 56);
+    }
+
+    // A picture deleted after its thumbnail was made keeps showing it.
+    void thumbnailOutlivesItsFile()
+    {
+        const QString path = WriteBmp(QStringLiteral("gone.bmp"), 40, 40);
+        ShownList shown(181, 1);
+        shown.list.addItem(path);
+        QVERIFY(shown.show());
+        QVERIFY(shown.display());
+        QVERIFY(QFile::remove(path));
+        QVERIFY(shown.display());
+        QCOMPARE(shown.calls.value(path), 1);
+        QCOMPARE(Rgb(shown.shot(), 2 + 14, 30), ColourA & 0xFFFFFFu);
+    }
+
+    // Thumbnails are made when their entries are first displayed, once, outside the paint.
+    void thumbnailsFollowTheDisplay()
+    {
+        const QString picture = WriteJpeg(QStringLiteral("small.jpg"), 64, 48);
+        QVERIFY(!picture.isEmpty());
+        ShownList shown(181, 3);
+        QStringList paths;
+        for (int i = 0; i < 20; ++i) {
+            const QString path = m_dir.filePath(QStringLiteral("entry%1.jpg").arg(i));
+            QFile::remove(path);
+            QVERIFY(QFile::copy(picture, path));
+            paths.append(path);
+        }
+        shown.list.addItems(paths);
+        const int before = ImageListItem::LiveThumbnails();
+        QVERIFY(shown.show());
+
+        // The paint only asks; the thumbnails come on the next turns of the event loop.
+        shown.list.viewport()->repaint();
+        QVERIFY(shown.list.Delegate()->HasPendingThumbnails());
+        QCOMPARE(shown.totalCalls(), 0);
+        QVERIFY(shown.settle());
+        QCOMPARE(shown.rowsWithThumbnails(), QList<int>({0, 1, 2}));
+        QCOMPARE(ImageListItem::LiveThumbnails(), before + 3);
+
+        shown.list.scrollToItem(shown.list.item(10), QAbstractItemView::PositionAtTop);
+        QVERIFY(shown.display());
+        QCOMPARE(shown.rowsWithThumbnails(), QList<int>({0, 1, 2, 10, 11, 12}));
+
+        // Entries scrolled away before their turn wait until they are shown again.
+        shown.list.scrollToItem(shown.list.item(14), QAbstractItemView::PositionAtTop);
+        shown.list.viewport()->repaint();
+        shown.list.scrollToItem(shown.list.item(17), QAbstractItemView::PositionAtTop);
+        QVERIFY(shown.display());
+        QCOMPARE(shown.rowsWithThumbnails(), QList<int>({0, 1, 2, 10, 11, 12, 17, 18, 19}));
+
+        // Back at the top: nothing is made again.
+        shown.list.scrollToItem(shown.list.item(0), QAbstractItemView::PositionAtTop);
+        QVERIFY(shown.display());
+        QCOMPARE(shown.totalCalls(), 9);
+        for (const auto& [file, count] : shown.calls.asKeyValueRange())
+            QVERIFY2(count == 1, qPrintable(file));
+        QCOMPARE(ImageListItem::LiveThumbnails(), before + 9);
+
+        // While the list scrolls, thumbnail making waits until the scrolling pauses.
+        shown.list.Delegate()->SetScrollPause(600000);
+        shown.list.scrollToItem(shown.list.item(3), QAbstractItemView::PositionAtTop);
+        shown.list.viewport()->repaint();
+        for (int turn = 0; turn < 100; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(shown.list.Delegate()->HasPendingThumbnails());
+        QCOMPARE(shown.totalCalls(), 9);
+        shown.list.Delegate()->SetScrollPause(0);
+        shown.list.scrollToItem(shown.list.item(4), QAbstractItemView::PositionAtTop);
+        QVERIFY(shown.display());
+        QCOMPARE(shown.rowsWithThumbnails(), QList<int>({0, 1, 2, 4, 5, 6, 10, 11, 12, 17, 18, 19}));
+        QCOMPARE(shown.totalCalls(), 12);
+
+        // A hidden list makes nothing.
+        shown.list.scrollToItem(shown.list.item(14), QAbstractItemView::PositionAtTop);
+        shown.list.viewport()->repaint();
+        shown.list.hide();
+        QVERIFY(shown.settle());
+        QCOMPARE(shown.totalCalls(), 12);
+    }
+
+    // The thumbnail is made off the user-interface thread, which keeps drawing meanwhile; a result whose entry
+    // was deleted or whose thumbnails were freed in the meantime is dropped.
+    void thumbnailsAreMadeOnAWorker_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("entry deleted") << QStringLiteral("delete");
+        QTest::newRow("entry moved") << QStringLiteral("move");
+        QTest::newRow("thumbnails freed") << QStringLiteral("free");
+    }
+    void thumbnailsAreMadeOnAWorker()
+    {
+        QFETCH(QString, meanwhile);
+        const QString first = WriteBmp(QStringLiteral("worker0.bmp"), 40, 40);
+        const QString second = WriteBmp(QStringLiteral("worker1.bmp"), 40, 20);
+        ShownList shown(181, 3);
+        QSemaphore started;
+        QSemaphore release;
+        QList<Qt::HANDLE> threads;
+        shown.list.Delegate()->SetThumbnailMaker([&](const QString& file, Bitmap& thumbnail, int size) {
+            threads.append(QThread::currentThreadId());
+            started.release();
+            release.acquire();
+            MakeThumbnail(file, thumbnail, size);
+        });
+        shown.list.addItems({first, second});
+        const int before = ImageListItem::LiveThumbnails();
+        QVERIFY(shown.show());
+        shown.list.viewport()->repaint();
+        QVERIFY(QTest::qWaitFor([&] { return started.available() == 1; }, 20000));
+
+        // The first thumbnail is held on the worker: the list still paints, and both entries still wait.
+        QVERIFY(shown.list.Delegate()->HasPendingThumbnails());
+        shown.list.viewport()->repaint();
+        QCOMPARE(shown.rowsWithThumbnails(), QList<int>());
+        if (meanwhile == QLatin1String("delete"))
+            delete shown.list.takeItem(0);
+        else if (meanwhile == QLatin1String("move"))
+            shown.list.insertItem(1, shown.list.takeItem(0));
+        else if (meanwhile == QLatin1String("free"))
+            shown.list.FreeThumbnails();
+        release.release(10);
+        QVERIFY(shown.settle());
+        shown.list.viewport()->repaint();
+        QVERIFY(shown.settle());
+
+        for (Qt::HANDLE thread : threads)
+            QVERIFY(thread != QThread::currentThreadId());
+        QHash<QString, bool> made;
+        for (int row = 0; row < shown.list.count(); ++row)
+            made[shown.list.item(row)->text()] = shown.list.Entry(row)->HasThumbnail();
+        if (meanwhile == QLatin1String("delete")) {
+            QCOMPARE(made, (QHash<QString, bool>{{second, true}}));
+            QCOMPARE(threads.size(), 2);
+        } else if (meanwhile == QLatin1String("free")) {
+            // The freed entry asks again when it is drawn next, and gets its thumbnail then.
+            QCOMPARE(made, (QHash<QString, bool>{{first, true}, {second, true}}));
+            QCOMPARE(threads.size(), 3);
+        } else {
+            QCOMPARE(made, (QHash<QString, bool>{{first, true}, {second, true}}));
+            QCOMPARE(threads.size(), 2);
+            const int row = shown.list.item(0)->text() == first ? 0 : 1;
+            QCOMPARE(QSize(shown.list.Entry(row)->Thumbnail()->Width(), shown.list.Entry(row)->Thumbnail()->Height()),
+                     QSize(56, 56));
+        }
+        QCOMPARE(ImageListItem::LiveThumbnails(), before + int(std::count(made.cbegin(), made.cend(), true)));
+    }
+
+    // Destroying the list while a thumbnail is being made waits for it and gives it to no one.
+    void listDestroyedWhileMaking()
+    {
+        const QString path = WriteBmp(QStringLiteral("late.bmp"), 40, 40);
+        const int before = ImageListItem::LiveThumbnails();
+        QSemaphore started;
+        QSemaphore release;
+        {
+            ShownList shown(181, 1);
+            shown.list.Delegate()->SetThumbnailMaker([&](const QString& file, Bitmap& thumbnail, int size) {
+                started.release();
+                release.acquire();
+                MakeThumbnail(file, thumbnail, size);
+            });
+            shown.list.addItem(path);
+            QVERIFY(shown.show());
+            shown.list.viewport()->repaint();
+            QVERIFY(QTest::qWaitFor([&] { return started.available() == 1; }, 20000));
+            release.release();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+    }
+
+    // Moving, deleting and re-selecting entries through the main window's list editing.
+    void thumbnailsStayWithTheirEntries()
+    {
+        AppFixture app;
+        const QString picture = WriteBmp(QStringLiteral("entry.bmp"), 30, 20);
+        for (int i = 0; i < 8; ++i) {
+            const QString path = app.path(QStringLiteral("e%1.bmp").arg(i));
+            QVERIFY(QFile::copy(picture, path));
+            app.prompts.filesToChoose.append(path);
+        }
+        const int before = ImageListItem::LiveThumbnails();
+        {
+            MainWindow form(app.context());
+            ImageListBox* list = form.pictureList;
+            list->Delegate()->SetScrollPause(0);
+            QHash<QString, int> calls;
+            list->Delegate()->SetThumbnailMaker([&calls](const QString& file, Bitmap& thumbnail, int size) {
+                ++calls[file];
+                MakeThumbnail(file, thumbnail, size);
+            });
+            form.addPictures();
+            QCOMPARE(list->count(), 8);
+            for (int row = 0; row < list->count(); ++row)
+                QVERIFY(list->Entry(row));
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            list->scrollToItem(list->item(0), QAbstractItemView::PositionAtTop);
+            list->viewport()->repaint();
+            QVERIFY(QTest::qWaitFor([list] { return !list->Delegate()->HasPendingThumbnails(); }, 20000));
+            const int made = int(calls.size());
+            QVERIFY(made >= 3);
+            QCOMPARE(ImageListItem::LiveThumbnails(), before + made);
+
+            // Dragging entry 0 onto entry 2 moves its thumbnail, the same object, which is not made again.
+            const Bitmap* moved = list->Entry(0)->Thumbnail();
+            const QString movedPath = list->item(0)->text();
+            form.selectRow(0);
+            form.moveDraggedEntries(2);
+            QCOMPARE(list->item(2)->text(), movedPath);
+            QCOMPARE(list->Entry(2)->Thumbnail(), moved);
+            list->viewport()->repaint();
+            QVERIFY(QTest::qWaitFor([list] { return !list->Delegate()->HasPendingThumbnails(); }, 20000));
+            QCOMPARE(calls.value(movedPath), 1);
+
+            // Changing the selection mode keeps every thumbnail.
+            QList<const Bitmap*> kept;
+            for (int row = 0; row < list->count(); ++row)
+                kept.append(list->Entry(row)->Thumbnail());
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            for (int row = 0; row < list->count(); ++row)
+                QCOMPARE(list->Entry(row)->Thumbnail(), kept.at(row));
+
+            // The Delete key frees the current entry's thumbnail; "Supprimer" those of the selected entries.
+            QVERIFY(list->Entry(0)->HasThumbnail() && list->Entry(1)->HasThumbnail() && list->Entry(2)->HasThumbnail());
+            const int live = ImageListItem::LiveThumbnails();
+            form.selectRow(1);
+            form.listKeyPressed(Qt::Key_Delete);
+            QCOMPARE(ImageListItem::LiveThumbnails(), live - 1);
+            list->clearSelection();
+            list->item(0)->setSelected(true);
+            list->item(1)->setSelected(true);
+            const Bitmap* third = list->Entry(2)->Thumbnail();
+            form.deleteSelection();
+            QCOMPARE(ImageListItem::LiveThumbnails(), live - 3);
+            QCOMPARE(list->Entry(0)->Thumbnail(), third);
+        }
+        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+    }
+
+    // Closing with 100 entries of which 10 have thumbnails frees exactly those 10; the entries stay.
+    void freeThumbnailsFreesEveryOne()
+    {
+        AppFixture app;
+        QByteArray ini = "[FileList]\n";
+        for (int i = 1; i <= 100; ++i)
+            ini += QByteArray::number(i) + "=/p/" + QByteArray::number(i) + ".jpg\n";
+        app.writeIni(ini);
+        const int before = ImageListItem::LiveThumbnails();
+        auto form = std::make_unique<MainWindow>(app.context());
+        ImageListBox* list = form->pictureList;
+        QCOMPARE(list->count(), 100);
+        for (int row = 0; row < 100; row += 10) {
+            QVERIFY(list->Entry(row));
+            auto thumbnail = std::make_unique<Bitmap>();
+            thumbnail->SetSize(56, 56);
+            list->Entry(row)->SetThumbnail(std::move(thumbnail));
+        }
+        QCOMPARE(ImageListItem::LiveThumbnails(), before + 10);
+        form->FreeThumbnails();
+        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+        QCOMPARE(list->count(), 100);
+        for (int row = 0; row < 100; ++row)
+            QVERIFY(!list->Entry(row)->HasThumbnail());
+        form->FreeThumbnails();
+        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+
+        list->Entry(5)->SetThumbnail(std::make_unique<Bitmap>());
+        QCOMPARE(ImageListItem::LiveThumbnails(), before + 1);
+        form.reset();
+        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+    }
+};
+
+QTEST_MAIN(tst_ListDrawing)
+#include "tst_ListDrawing.moc"

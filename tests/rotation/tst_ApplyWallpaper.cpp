@@ -1,0 +1,130 @@
+#include "AppFixture.h"
+#include "JpegTestFiles.h"
+#include "RecordingWallpaperInstaller.h"
+#include "TestFiles.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "controls/SlidePanel.h"
+#include "core/RotationScheduler.h"
+#include "imaging/BmpReader.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/WallpaperComposer.h"
+#include "listview/ImageListBox.h"
+#include "viewer/SlideShowWindow.h"
+
+#include <QTest>
+#include <QtEndian>
+
+// A picture applied from the main window: the file it becomes and its installation, or the viewer's picture
+// while the viewer is open; a failure changes nothing.
+class tst_ApplyWallpaper : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString& name, const QByteArray& bytes) { return writeTestFileIn(m_dir, name, bytes); }
+    // A JPEG of one bright colour.
+    QString brightJpeg(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(220, 140, 60));
+        return writeFile(QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height), JpegTestFiles::Encode(image));
+    }
+    QString failingJpeg() { return writeFile(QStringLiteral("badscan.jpg"), JpegTestFiles::FailingScanJpeg()); }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void applyWritesAndInstalls()
+    {
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        MainWindow form(context);
+        SlideShowWindow viewer(form.pictureList->model());
+        Application links(form, &viewer, nullptr);
+        const QString picture = brightJpeg(300, 200);
+
+        form.ApplyWallpaper(picture);
+        const QString file = app.path(QStringLiteral("Wall.bmp"));
+        QCOMPARE(form.WallpaperFileName(), file);
+        QCOMPARE(installer.installed(), QStringList{file});
+        Bitmap written;
+        QVERIFY(BmpReader::LoadFromFile(file, written));
+        QCOMPARE(written.Format(), PixelFormat::Bits32);
+        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, MainWindow::ScreenSize()));
+        // Bottom-up, 32 bits per pixel, 14 + 40 bytes of headers.
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray header = raw.read(54);
+        QCOMPARE(header.left(2), QByteArray("BM"));
+        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), MainWindow::ScreenSize().height());
+        QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 28), quint16(32));
+    }
+
+    void openViewerShowsThePicture()
+    {
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        MainWindow form(context);
+        SlideShowWindow viewer(form.pictureList->model());
+        Application links(form, &viewer, nullptr);
+        viewer.show();
+        const QString picture = brightJpeg(40, 30);
+        form.ApplyWallpaper(picture);
+        // The viewer shows it; the wallpaper and its file stay as they were.
+        QCOMPARE(viewer.slidePanel->Filename(), picture);
+        QVERIFY(installer.installed().isEmpty());
+        QVERIFY(!QFile::exists(form.WallpaperFileName()));
+        // Closed on the list's entry, that picture becomes the wallpaper.
+        form.pictureList->addItem(picture);
+        form.selectRow(0);
+        viewer.close();
+        QCOMPARE(installer.installed().size(), 1);
+        QCOMPARE(form.rotation().currentIndex(), 0);
+    }
+
+    void failuresChangeNothing()
+    {
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        AppContext context = app.context();
+        context.wallpaper = &installer;
+        MainWindow form(context);
+        SlideShowWindow viewer(form.pictureList->model());
+
+        // The viewer not created yet.
+        form.ApplyWallpaper(brightJpeg(30, 20));
+        QVERIFY(installer.installed().isEmpty());
+
+        Application links(form, &viewer, nullptr);
+        form.ApplyWallpaper(brightJpeg(30, 20));
+        QCOMPARE(installer.installed().size(), 1);
+        const QByteArray before = readTestFile(form.WallpaperFileName());
+        form.ApplyWallpaper(m_dir.filePath(QStringLiteral("missing.jpg")));
+        form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
+        form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
+        form.ApplyWallpaper(failingJpeg());
+        form.ApplyWallpaper(m_dir.path());
+        QCOMPARE(installer.installed().size(), 1);
+        QFile after(form.WallpaperFileName());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+        after.close();
+
+        // The next picture is written whole, nothing of the failed attempts left in it.
+        const QString next = writeTestFileIn(m_dir, QStringLiteral("next.jpg"), JpegTestFiles::SyntheticJpeg(50, 90));
+        form.ApplyWallpaper(next);
+        QCOMPARE(installer.installed().size(), 2);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, MainWindow::ScreenSize())));
+    }
+};
+
+QTEST_MAIN(tst_ApplyWallpaper)
+#include "tst_ApplyWallpaper.moc"

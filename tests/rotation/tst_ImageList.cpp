@@ -1,0 +1,196 @@
+#include "AppFixture.h"
+#include "app/MainWindow.h"
+#include "controls/PreviewPanel.h"
+#include "core/RotationScheduler.h"
+#include "imaging/BmpWriter.h"
+#include "listview/ImageListBox.h"
+
+#include <QDir>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+// Editing the picture list from the window: dialog, drops, removal, keys, reordering, click and double click.
+class tst_ImageList : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList entries(const MainWindow& form)
+    {
+        QStringList paths;
+        for (int i = 0; i < form.pictureList->count(); ++i)
+            paths.append(form.pictureList->item(i)->text());
+        return paths;
+    }
+    static void fill(MainWindow& form, const QStringList& paths)
+    {
+        form.pictureList->clear();
+        form.pictureList->addItems(paths);
+    }
+    static QString touch(const AppFixture& app, const QString& name)
+    {
+        QFile file(app.path(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("x");
+        return file.fileName();
+    }
+
+private Q_SLOTS:
+    void addFromTheDialog()
+    {
+        AppFixture app;
+        MainWindow form(app.context());
+        fill(form, {QStringLiteral("/p/a.jpg")});
+        app.prompts.filesToChoose = {QStringLiteral("/p/c.jpg"), QStringLiteral("/p/b.bmp"),
+                                     QStringLiteral("/p/a.jpg")};
+        form.addPictures();
+        QCOMPARE(app.prompts.filters,
+                 QStringList{QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|"
+                                            "*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp")});
+        // Order kept, a file already present stands twice, nothing is selected.
+        QCOMPARE(entries(form), (QStringList{"/p/a.jpg", "/p/c.jpg", "/p/b.bmp", "/p/a.jpg"}));
+        QVERIFY(form.pictureList->selectedItems().isEmpty());
+
+        app.prompts.filesToChoose.clear();
+        form.addPictures();
+        QCOMPARE(form.pictureList->count(), 4);
+    }
+
+    void drops()
+    {
+        AppFixture app;
+        MainWindow form(app.context());
+        const QString a = touch(app, QStringLiteral("a.jpg"));
+        const QString b = touch(app, QStringLiteral("b b.jpg"));
+        const QString longName = touch(app, QString(250, QLatin1Char('n')) + QStringLiteral(".jpg"));
+        QVERIFY(QDir(app.dir.path()).mkdir(QStringLiteral("folder")));
+        const QString lineBreak = touch(app, QStringLiteral("two\nlines.jpg"));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(b), QUrl::fromLocalFile(app.path(QStringLiteral("folder"))),
+                      QUrl::fromLocalFile(app.path(QStringLiteral("missing.jpg"))),
+                      QUrl(QStringLiteral("https://example.org/c.jpg")), QUrl::fromLocalFile(longName),
+                      QUrl::fromLocalFile(lineBreak), QUrl::fromLocalFile(a)});
+        form.setRotationActive(true);
+        form.AddDroppedFiles(ImageListBox::LocalFiles(&data));
+        // The existing files in the drop's order, whatever the length of their names; the rest skipped.
+        QCOMPARE(entries(form), (QStringList{b, longName, a}));
+        QVERIFY(form.pictureList->selectedItems().isEmpty());
+    }
+
+    void removeSelected()
+    {
+        AppFixture app;
+        MainWindow form(app.context());
+        fill(form, {"A", "B", "C", "D", "E"});
+        form.rotation().setCurrentIndex(4);
+        form.pictureList->item(1)->setSelected(true);
+        form.pictureList->item(3)->setSelected(true);
+        form.deleteSelection();
+        QCOMPARE(entries(form), (QStringList{"A", "C", "E"}));
+        QCOMPARE(form.rotation().currentIndex(), 4);
+    }
+
+    void deleteKey_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<QString>("previewed");
+        QTest::newRow("first entry") << 0 << QStringList{"B", "C"} << "";
+        QTest::newRow("third entry") << 2 << QStringList{"A", "B"} << "B";
+        QTest::newRow("no current entry") << -1 << QStringList{"A", "B", "C"} << "";
+    }
+    void deleteKey()
+    {
+        QFETCH(int, current);
+        QFETCH(QStringList, remaining);
+        QFETCH(QString, previewed);
+        AppFixture app;
+        MainWindow form(app.context());
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QStringList paths;
+        for (const char* name : {"A", "B", "C"}) {
+            paths.append(app.path(QLatin1String(name) + QStringLiteral(".bmp")));
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(BmpWriter::Encode32(image));
+        }
+        fill(form, paths);
+        form.PreviewFile(paths[1]);
+        form.pictureList->setCurrentRow(current);
+        form.listKeyPressed(Qt::Key_Delete);
+        QStringList expected;
+        for (const QString& name : remaining)
+            expected.append(app.path(name + QStringLiteral(".bmp")));
+        QCOMPARE(entries(form), expected);
+        // The entry before the deleted one is previewed; deleting the first one, or nothing, clears the preview.
+        QCOMPARE(form.previewPanel->Filename(),
+                 previewed.isEmpty() ? QString() : app.path(previewed + QStringLiteral(".bmp")));
+    }
+
+    void dragOntoAnEntry_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("onto");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("B onto D") << 1 << 3 << QStringList{"A", "C", "D", "B", "E"};
+        QTest::newRow("D onto B") << 3 << 1 << QStringList{"A", "D", "B", "C", "E"};
+        QTest::newRow("onto itself") << 2 << 2 << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("below the last entry") << 1 << -1 << QStringList{"A", "C", "D", "E", "B"};
+    }
+    void dragOntoAnEntry()
+    {
+        QFETCH(int, from);
+        QFETCH(int, onto);
+        QFETCH(QStringList, expected);
+        AppFixture app;
+        MainWindow form(app.context());
+        fill(form, {"A", "B", "C", "D", "E"});
+        QListWidgetItem* dragged = form.pictureList->item(from);
+        form.pictureList->setCurrentRow(from);
+        form.rotation().setCurrentIndex(3);
+        form.moveDraggedEntries(onto);
+        QCOMPARE(entries(form), expected);
+        // The same entry object travels, so whatever it carries travels with it.
+        QCOMPARE(form.pictureList->item(expected.indexOf(dragged->text())), dragged);
+        QCOMPARE(form.rotation().currentIndex(), 3);
+    }
+
+    void doubleClick()
+    {
+        AppFixture app;
+        MainWindow form(app.context());
+        fill(form, {"A", "B", "C"});
+        app.clock.set(45000.25);
+        form.pictureList->setCurrentRow(2);
+        form.applySelectedEntry();
+        QCOMPARE(form.rotation().currentIndex(), 2);
+        QCOMPARE(form.rotation().periodStart(), 45000.25);
+
+        // Nothing selected in single selection: nothing happens.
+        form.setRotationActive(true);
+        form.pictureList->clearSelection();
+        app.clock.set(45001.0);
+        form.applySelectedEntry();
+        QCOMPARE(form.rotation().currentIndex(), 2);
+        QCOMPARE(form.rotation().periodStart(), 45000.25);
+    }
+
+    void selectionModeFollowsRotation()
+    {
+        AppFixture app;
+        MainWindow form(app.context());
+        fill(form, {"A", "B"});
+        QCOMPARE(form.pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
+        form.setRotationActive(true);
+        QCOMPARE(form.pictureList->selectionMode(), QAbstractItemView::SingleSelection);
+        form.setRotationActive(false);
+        QCOMPARE(form.pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(entries(form), (QStringList{"A", "B"}));
+    }
+};
+
+QTEST_MAIN(tst_ImageList)
+#include "tst_ImageList.moc"

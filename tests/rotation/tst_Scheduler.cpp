@@ -1,0 +1,142 @@
+#include "AppFixture.h"
+#include "RecordingWallpaperInstaller.h"
+#include "TestFiles.h"
+#include "app/Application.h"
+#include "app/Artwork.h"
+#include "app/MainWindow.h"
+#include "controls/CountdownBar.h"
+#include "core/RotationScheduler.h"
+#include "imaging/BmpWriter.h"
+#include "listview/ImageListBox.h"
+#include "viewer/SlideShowWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+// The rotation in the main window: a due picture becomes the wallpaper and the selected entry, and the five
+// places that show the rotation state agree.
+class tst_Scheduler : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Rotation
+    {
+        AppFixture app;
+        RecordingWallpaperInstaller installer;
+        std::unique_ptr<MainWindow> form;
+        std::unique_ptr<SlideShowWindow> viewer;
+        std::unique_ptr<Application> links;
+
+        // A list of small pictures named after the letters; the letters in missing have no file.
+        Rotation(const QString& letters, const QString& missing = {}, double durationMs = 60000)
+        {
+            AppContext context = app.context();
+            context.wallpaper = &installer;
+            form = std::make_unique<MainWindow>(context);
+            viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
+            links = std::make_unique<Application>(*form, viewer.get(), nullptr);
+            QImage image(4, 3, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            for (const QChar letter : letters) {
+                const QString path = app.path(QString(letter) + QStringLiteral(".bmp"));
+                if (!missing.contains(letter))
+                    writeTestFile(path, BmpWriter::Encode32(image));
+                form->pictureList->addItem(path);
+            }
+            form->rotation().setPeriodMs(durationMs);
+        }
+        void tick(double afterMs)
+        {
+            app.clock.advanceMs(afterMs);
+            form->rotation().tick();
+        }
+        int applied() const { return int(installer.installed().size()); }
+    };
+
+    static QImage pixels(const QIcon& icon)
+    {
+        return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    static void verifyState(MainWindow& form, bool active)
+    {
+        QCOMPARE(form.rotation().isActive(), active);
+        QCOMPARE(form.rotationButton->isChecked(), active);
+        QCOMPARE(form.rotationAction->isChecked(), active);
+        QCOMPARE(form.trayIconIndex(), active ? 0 : 1);
+        QCOMPARE(pixels(QApplication::windowIcon()), pixels(Artwork::StateIcon(active ? 0 : 1)));
+        QCOMPARE(pixels(form.rotationButton->icon()), pixels(Artwork::StateIcon(active ? 2 : 3)));
+        QCOMPARE(form.pictureList->selectionMode(),
+                 active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    }
+
+private Q_SLOTS:
+    void nextEntry_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("next");
+        QTest::newRow("wraps from the last") << 2 << 0;
+        QTest::newRow("middle") << 0 << 1;
+        QTest::newRow("beyond the list") << 7 << 0;
+        QTest::newRow("negative") << -3 << 0;
+        QTest::newRow("largest integer") << INT_MAX << 0;
+    }
+    void nextEntry()
+    {
+        QFETCH(int, current);
+        QFETCH(int, next);
+        Rotation r(QStringLiteral("ABC"));
+        r.form->setRotationActive(true);
+        r.form->rotation().setCurrentIndex(current);
+        r.tick(60000);
+        QCOMPARE(r.form->rotation().currentIndex(), next);
+        QCOMPARE(r.applied(), 1);
+        QCOMPARE(r.form->selectedRow(), next);
+    }
+
+    void barShowsThePeriodAndTheTimeIntoIt()
+    {
+        Rotation r(QStringLiteral("ABC"));
+        QCOMPARE(r.form->countdownBar->Duration(), 60000.0);
+        r.form->rotation().setPeriodMs(90000);
+        QCOMPARE(r.form->countdownBar->Duration(), 90000.0);
+        r.form->setRotationActive(true);
+        r.tick(30000);
+        QVERIFY(qAbs(r.form->countdownBar->Position() - 30000) < 0.01);
+        r.form->setRotationActive(false);
+        QCOMPARE(r.form->countdownBar->Position(), 0.0);
+    }
+
+    void fivePlacesAgree()
+    {
+        Rotation r(QStringLiteral("AB"));
+        verifyState(*r.form, false);
+        r.form->rotationButton->click();
+        verifyState(*r.form, true);
+        r.form->rotationButton->click();
+        verifyState(*r.form, false);
+        r.form->rotationAction->trigger();
+        verifyState(*r.form, true);
+        r.form->rotationAction->trigger();
+        verifyState(*r.form, false);
+
+        AppFixture app;
+        app.writeIni("[Wall]\nActif=1\n");
+        MainWindow loaded(app.context());
+        verifyState(loaded, true);
+    }
+
+    void theTickerRunsTheWholeTime()
+    {
+        Rotation r(QStringLiteral("A"));
+        const auto* ticker = r.form->rotation().findChild<QTimer*>(QStringLiteral("rotationTicker"));
+        QVERIFY(ticker && ticker->isActive());
+        QCOMPARE(ticker->interval(), 100);
+    }
+};
+
+QTEST_MAIN(tst_Scheduler)
+#include "tst_Scheduler.moc"
