@@ -67,13 +67,13 @@ void ImageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(option.font);
     painter->setBrush(ToQColor(selected ? clHighlight : clBtnFace));
     painter->setPen(ToQColor(selected ? clHighlightText : clWindowText));
-    ListBox1DrawItem(*painter, index.row(), option.rect);
+    drawEntry(*painter, index.row(), option.rect);
     if (option.state.testFlag(QStyle::State_HasFocus))
         DrawFocusRect(*painter, option.rect);
     painter->restore();
 }
 
-void ImageListDelegate::ListBox1DrawItem(QPainter& canvas, int index, const QRect& rect) const
+void ImageListDelegate::drawEntry(QPainter& canvas, int index, const QRect& rect) const
 {
     canvas.fillRect(rect, canvas.brush());
     ImageListItem* entry = m_list->Entry(index);

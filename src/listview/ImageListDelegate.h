@@ -41,7 +41,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // Draws entry index into rect with the canvas's brush, pen (the text colour) and font, as prepared by paint.
-    void ListBox1DrawItem(QPainter& canvas, int index, const QRect& rect) const;
+    void drawEntry(QPainter& canvas, int index, const QRect& rect) const;
 
     // MakeThumbnail unless replaced (tests count the calls). It runs on the worker thread.
     void SetThumbnailMaker(ThumbnailMaker maker);

@@ -114,6 +114,9 @@ private Q_SLOTS:
         // Input that counts keeps the viewer away for four seconds (twice the delay) after the program is up.
         // Input that does not count goes on until the viewer opens, with room for a loaded machine.
         const qint64 inputMs = opens ? 20000 : 4000;
+        // Any key closes the viewer, so a key sent just after it opened may close it before a look at the visible
+        // windows finds it: whether it opened is whether its window was ever made.
+        QVERIFY(program.windowsEverShown(QStringLiteral("^Visu$")).isEmpty());
         QElapsedTimer elapsed;
         elapsed.start();
         bool opened = false;
@@ -122,7 +125,7 @@ private Q_SLOTS:
             const QStringList args = burst.at(step++ % burst.size()).split(QLatin1Char(' '));
             program.tool(QStringLiteral("xdotool"), args);
             QTest::qWait(250);
-            opened = !viewer(program).isEmpty();
+            opened = !program.windowsEverShown(QStringLiteral("^Visu$")).isEmpty();
         }
         program.tool(QStringLiteral("xdotool"),
                      {QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("Alt_L")});

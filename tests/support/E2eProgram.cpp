@@ -159,6 +159,12 @@ QByteArray E2eProgram::toolOutput(const QString& program, const QStringList& arg
     return process.readAllStandardOutput();
 }
 
+QStringList E2eProgram::windowsEverShown(const QString& titlePattern) const
+{
+    return tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), titlePattern})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QStringList E2eProgram::visibleWindows(const QString& titlePattern) const
 {
     return tool(QStringLiteral("xdotool"),

@@ -60,6 +60,9 @@ public:
     QImage grabRoot() const;
     // The visible top-level windows whose title matches the pattern (a regular expression).
     QStringList visibleWindows(const QString& titlePattern) const;
+    // The X windows with a matching title, shown now or not: Qt makes a window's X window when it is first shown,
+    // so a hidden-at-start window is listed once it has been shown at least once.
+    QStringList windowsEverShown(const QString& titlePattern) const;
     // The main window when it is visible: titled like the tray icon's embedded window, told apart from it by its
     // size. Empty when it is not shown.
     QString mainWindow() const;
