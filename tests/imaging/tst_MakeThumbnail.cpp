@@ -26,17 +26,11 @@ private:
 
     QString WriteJpeg(const QString& name, int width, int height)
     {
-        const QString path = m_dir.filePath(name);
-        JpegTestFiles::Options options;
-        options.sampling = JpegTestFiles::Sampling::S444;
-        if (!writeTestFile(path, JpegTestFiles::Encode(TwoColours(width, height), options)))
-            return QString();
-        return path;
+        return ThumbnailPixels::WriteJpeg(m_dir, name, width, height);
     }
     QString WriteBmp(const QString& name, int width, int height)
     {
-        const QString path = m_dir.filePath(name);
-        return BmpWriter::SaveToFile(TwoColours(width, height), path) ? path : QString();
+        return ThumbnailPixels::WriteBmp(m_dir, name, width, height);
     }
 
 private Q_SLOTS:

@@ -22,12 +22,10 @@ private:
     QTemporaryDir m_dir;
 
     QString writeFile(const QString& name, const QByteArray& bytes) { return writeTestFileIn(m_dir, name, bytes); }
-    // A JPEG of one bright colour: no decoded pixel can be black, so black marks the bars exactly.
     QString brightJpeg(int width, int height)
     {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(qRgb(220, 140, 60));
-        return writeFile(QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height), JpegTestFiles::Encode(image));
+        return writeFile(QStringLiteral("bright-%1x%2.jpg").arg(width).arg(height),
+                         JpegTestFiles::BrightJpeg(width, height));
     }
 
     QString failingJpeg() { return writeFile(QStringLiteral("badscan.jpg"), JpegTestFiles::FailingScanJpeg()); }

@@ -1,5 +1,7 @@
 #include "JpegTestFiles.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -359,6 +361,13 @@ QByteArray FailingScanJpeg()
     data[ss] = char(40);
     data[ss + 1] = char(2);
     return data;
+}
+
+QByteArray BrightJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(220, 140, 60));
+    return Encode(image);
 }
 
 } // namespace JpegTestFiles

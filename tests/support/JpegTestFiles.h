@@ -76,4 +76,7 @@ qsizetype ScanDataOffset(const QByteArray& data);
 // starts and then fails.
 QByteArray FailingScanJpeg();
 
+// A JPEG of one bright colour: no decoded pixel can be black, so black marks a fit's bars exactly.
+QByteArray BrightJpeg(int width, int height);
+
 } // namespace JpegTestFiles

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "JpegTestFiles.h"
+#include "TestFiles.h"
+#include "imaging/BmpWriter.h"
 #include "platform/TColor.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Pictures and pixel checks shared by the thumbnail maker's suite and the list drawing's.
@@ -20,6 +24,19 @@ inline QImage TwoColours(int width, int height)
     painter.fillRect(0, 0, width / 2, height, QColor(ColourA));
     painter.fillRect(width / 2, 0, width - width / 2, height, QColor(ColourB));
     return image;
+}
+
+// TwoColours as a JPEG (4:4:4, so the halves keep their colours) or a BMP in dir; empty when it was not written.
+inline QString WriteJpeg(const QTemporaryDir& dir, const QString& name, int width, int height)
+{
+    JpegTestFiles::Options options;
+    options.sampling = JpegTestFiles::Sampling::S444;
+    return writeTestFileIn(dir, name, JpegTestFiles::Encode(TwoColours(width, height), options));
+}
+inline QString WriteBmp(const QTemporaryDir& dir, const QString& name, int width, int height)
+{
+    const QString path = dir.filePath(name);
+    return BmpWriter::SaveToFile(TwoColours(width, height), path) ? path : QString();
 }
 
 inline bool Near(QRgb a, QRgb b, int tolerance = 12)
