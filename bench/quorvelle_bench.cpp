@@ -15,12 +15,13 @@
 #include "app/MainWindow.h"
 #include "controls/PreviewPanel.h"
 #include "controls/SlidePanel.h"
+#include "core/PictureList.h"
 #include "imaging/Bitmap.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/MakeThumbnail.h"
 #include "imaging/WallpaperComposer.h"
-#include "listview/ImageListBox.h"
-#include "listview/ImageListDelegate.h"
+#include "listview/PictureListDelegate.h"
+#include "listview/PictureListView.h"
 #include "platform/IniFile.h"
 
 #include <QBuffer>
@@ -60,7 +61,7 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 const QSize ScreenSize(1920, 1080);
-constexpr int ThumbnailSide = ImageListDelegate::ItemHeight - 4; // as the list draws its entries
+constexpr int ThumbnailSide = PictureListDelegate::ItemHeight - 4; // as the list draws its entries
 const QSize VignetteSize(195, 168);
 constexpr int ListEntries = 1000;
 constexpr int TrayEntries = 256;
@@ -434,9 +435,11 @@ std::vector<double> ListFigure(EventTimingApplication& app, const ChildArgs& arg
     QString longestReceiver;
     const int repetitions = args.small ? 1 : std::min(args.repetitions, 3);
     for (int r = 0; r < repetitions; ++r) {
-        ImageListBox list;
+        PictureList pictures;
+        pictures.append(paths);
+        PictureListView list;
+        list.setPictures(&pictures);
         list.resize(300, 600);
-        list.addItems(paths);
         app.Reset();
         QElapsedTimer shown;
         shown.start();
@@ -445,7 +448,7 @@ std::vector<double> ListFigure(EventTimingApplication& app, const ChildArgs& arg
         qint64 firstMs = -1;
         for (int i = 0; i < 400 && firstMs < 0; ++i) {
             RunLoop(10);
-            if (!list.Delegate()->HasPendingThumbnails() && i > 0)
+            if (!list.delegate()->hasPendingThumbnails() && i > 0)
                 firstMs = shown.elapsed();
         }
         firstDisplay.push_back(double(firstMs));
@@ -633,7 +636,7 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
             times = Time(args.repetitions, [&] { form.LoadSettings(); });
         else
             times = Time(args.repetitions, [&] { form.SaveSettings(); });
-        if (form.pictureList->count() != 10000)
+        if (form.pictures().count() != 10000)
             return 3;
     } else if (args.figure == QLatin1String("list")) {
         app = MakeApplication(argc, argv);

@@ -7,7 +7,8 @@
 #include "TrayIcon.h"
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
-#include "listview/ImageListBox.h"
+#include "core/PictureList.h"
+#include "listview/PictureListView.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
 
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -97,14 +97,16 @@ void MainWindow::CreateControls()
     listPane->setObjectName(QStringLiteral("listPane"));
     auto* panelLayout = new QHBoxLayout(listPane);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    pictureList = new ImageListBox(listPane);
+    m_pictures = new PictureList(this);
+    pictureList = new PictureListView(listPane);
     pictureList->setObjectName(QStringLiteral("pictureList"));
-    connect(pictureList, &ImageListBox::filesDropped, this,
+    pictureList->setPictures(m_pictures);
+    connect(pictureList, &PictureListView::filesDropped, this,
             [this](const QStringList& paths) { ErrorHandler::Guard(this, [&] { AddDroppedFiles(paths); }); });
-    connect(pictureList, &ImageListBox::entryDropped, this, &MainWindow::moveDraggedEntries);
-    connect(pictureList, &ImageListBox::keyDown, this, &MainWindow::listKeyPressed);
-    connect(pictureList, &ImageListBox::userClicked, this, &MainWindow::previewSelectedEntry);
-    connect(pictureList, &ImageListBox::userDoubleClicked, this, &MainWindow::applySelectedEntry);
+    connect(pictureList, &PictureListView::entryDropped, this, &MainWindow::moveDraggedEntries);
+    connect(pictureList, &PictureListView::keyDown, this, &MainWindow::listKeyPressed);
+    connect(pictureList, &PictureListView::userClicked, this, &MainWindow::previewSelectedEntry);
+    connect(pictureList, &PictureListView::userDoubleClicked, this, &MainWindow::applySelectedEntry);
     panelLayout->addWidget(pictureList);
     previewPanel = new PreviewPanel(splitter);
     previewPanel->setObjectName(QStringLiteral("previewPanel"));
@@ -127,7 +129,7 @@ void MainWindow::CreateControls()
     CreateStatusPanels();
     setStatusBar(fileStatusBar);
 
-    m_rotation = new RotationScheduler(*m_context.clock, *pictureList->model(), this);
+    m_rotation = new RotationScheduler(*m_context.clock, *m_pictures, this);
     m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
     screenSettleTimer = new QTimer(this);
     screenSettleTimer->setSingleShot(true);

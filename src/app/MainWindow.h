@@ -22,7 +22,8 @@ class QToolButton;
 class QSplitter;
 class QStatusBar;
 class QTimer;
-class ImageListBox;
+class PictureList;
+class PictureListView;
 class CountdownBar;
 class PreviewPanel;
 class WallpaperPipeline;
@@ -77,8 +78,10 @@ public:
     void showOptions();
     // The state icon the tray and the application show (0 active, 1 inactive).
     int trayIconIndex() const { return m_trayImage; }
-    // The picture list. selectedRow is the selected entry in single selection (-1 when none) and the entry with
-    // the focus in extended selection.
+    // The user's pictures, in order, with their thumbnails.
+    PictureList& pictures() const { return *m_pictures; }
+    // The picture list on screen. selectedRow is the selected entry in single selection (-1 when none) and the entry
+    // with the focus in extended selection.
     int selectedRow() const;
     void selectRow(int row);
     static const QString PictureFilter;
@@ -130,7 +133,7 @@ public:
     QWidget* toolBar = nullptr;
     CountdownBar* countdownBar = nullptr;
     QWidget* listPane = nullptr;
-    ImageListBox* pictureList = nullptr;
+    PictureListView* pictureList = nullptr;
     QSplitter* splitter = nullptr;
     PreviewPanel* previewPanel = nullptr;
     QStatusBar* fileStatusBar = nullptr;
@@ -200,6 +203,7 @@ private:
     void CreateTrayIcon();
     TrayIcon* m_trayIcon = nullptr;
     InactivityWatch* m_inactivityWatch = nullptr;
+    PictureList* m_pictures = nullptr;
     RotationScheduler* m_rotation = nullptr;
     // Follows Qt's screens: any change of theirs calls noteScreenChange().
     void WatchScreens();

@@ -8,8 +8,8 @@
 #include "ProgramFiles.h"
 #include "QtTranslation.h"
 #include "QuorvelleApplication.h"
+#include "core/PictureList.h"
 #include "dialogs/OptionsDialog.h"
-#include "listview/ImageListBox.h"
 #include "platform/Clock.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
@@ -110,7 +110,7 @@ int RunProgram(int argc, char* argv[])
     context.trayIconDeferred = !trayPresent;
 
     auto mainWindow = std::make_unique<MainWindow>(context);
-    auto slideShow = std::make_unique<SlideShowWindow>(mainWindow->pictureList->model());
+    auto slideShow = std::make_unique<SlideShowWindow>(&mainWindow->pictures());
     auto optionsDialog = std::make_unique<OptionsDialog>(context.exePath);
     Application application(*mainWindow, slideShow.get(), optionsDialog.get());
     QObject::connect(&instance, &SingleInstance::requestReceived, mainWindow.get(), &MainWindow::PerformRequest);

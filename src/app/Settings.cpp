@@ -4,8 +4,9 @@
 #include "controls/CountdownBar.h"
 #include "core/AppSettings.h"
 #include "core/InactivityWatch.h"
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
-#include "listview/ImageListBox.h"
+#include "listview/PictureListView.h"
 
 void MainWindow::LoadSettings()
 {
@@ -38,15 +39,14 @@ void MainWindow::LoadSettings()
     m_inactivityWatch->setDelaySeconds(settings.inactivityDelaySeconds);
     m_inactivityWatch->setEnabled(settings.inactivityWatch);
 
-    pictureList->clear();
-    pictureList->addItems(settings.pictures);
+    m_pictures->setPaths(settings.pictures);
 
     const int current = settings.currentIndex;
     m_rotation->setCurrentIndex(current);
-    if (pictureList->count() > 0) {
-        const int row = current >= 0 && current < pictureList->count() ? current : 0;
+    if (m_pictures->count() > 0) {
+        const int row = current >= 0 && current < m_pictures->count() ? current : 0;
         selectRow(row);
-        PreviewFile(pictureList->item(row)->text());
+        PreviewFile(m_pictures->path(row));
     }
     pictureList->viewport()->update();
     setRotationActive(settings.rotationActive);
@@ -62,8 +62,6 @@ void MainWindow::SaveSettings()
     settings.inactivityWatch = m_inactivityWatch->isEnabled();
     settings.currentIndex = m_rotation->currentIndex();
     settings.rotationActive = m_rotation->isActive();
-    settings.pictures.reserve(pictureList->count());
-    for (int i = 0; i < pictureList->count(); ++i)
-        settings.pictures.append(pictureList->item(i)->text());
+    settings.pictures = m_pictures->paths();
     SettingsFile::save(SettingsFileName(), MainSectionName(), settings);
 }

@@ -1,9 +1,9 @@
 // Turning a list entry into the desktop wallpaper, and applying it again when the monitors change.
 #include "app/MainWindow.h"
 
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "core/WallpaperPipeline.h"
-#include "listview/ImageListBox.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/WallpaperInstaller.h"
@@ -89,8 +89,8 @@ void MainWindow::applyIfScreensSettled()
     // run left on the desktop).
     QString path = m_wallpaperPath;
     const int current = m_rotation->currentIndex();
-    if (path.isEmpty() && current >= 0 && current < pictureList->count())
-        path = pictureList->item(current)->text();
+    if (path.isEmpty())
+        path = m_pictures->path(current);
     if (!path.isEmpty())
         InstallWallpaper(path);
 }

@@ -2,7 +2,8 @@
 #include "app/MainWindow.h"
 #include "core/RotationScheduler.h"
 
-#include "listview/ImageListBox.h"
+#include "core/PictureList.h"
+#include "listview/PictureListView.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
@@ -25,13 +26,13 @@ int MainWindow::selectedRow() const
 {
     const int row = pictureList->currentRow();
     if (pictureList->selectionMode() == QAbstractItemView::SingleSelection)
-        return row >= 0 && pictureList->item(row)->isSelected() ? row : -1;
+        return row >= 0 && pictureList->isRowSelected(row) ? row : -1;
     return row;
 }
 
 void MainWindow::selectRow(int row)
 {
-    if (row < 0 || row >= pictureList->count()) {
+    if (row < 0 || row >= m_pictures->count()) {
         pictureList->setCurrentRow(-1);
         return;
     }
@@ -44,7 +45,7 @@ void MainWindow::addPictures()
 {
     for (const QString& path : m_context.prompts->OpenFiles(this, PictureFilter)) {
         if (storablePath(path))
-            pictureList->addItem(path);
+            m_pictures->append(path);
     }
 }
 
@@ -52,16 +53,15 @@ void MainWindow::AddDroppedFiles(const QStringList& paths)
 {
     for (const QString& path : paths) {
         if (storablePath(path) && Paths::FileExists(path))
-            pictureList->addItem(path);
+            m_pictures->append(path);
     }
 }
 
 void MainWindow::deleteSelection()
 {
-    for (int row = pictureList->count() - 1; row >= 0; --row) {
-        if (pictureList->item(row)->isSelected())
-            delete pictureList->takeItem(row);
-    }
+    const QList<int> selected = pictureList->selectedRows();
+    for (auto row = selected.crbegin(); row != selected.crend(); ++row)
+        m_pictures->remove(*row);
 }
 
 void MainWindow::listKeyPressed(int key)
@@ -74,12 +74,12 @@ void MainWindow::listKeyPressed(int key)
         return;
     const int i = selectedRow();
     if (i >= 0)
-        delete pictureList->takeItem(i);
+        m_pictures->remove(i);
     // The preview moves to the entry that stood before the deleted one, without selecting it.
     if (i <= 0)
         PreviewFile(QString());
     else
-        PreviewFile(pictureList->item(i - 1)->text());
+        PreviewFile(m_pictures->path(i - 1));
 }
 
 void MainWindow::moveDraggedEntries(int targetRow)
@@ -88,19 +88,18 @@ void MainWindow::moveDraggedEntries(int targetRow)
     if (from < 0)
         return;
     // Below the last entry the dragged entry goes to the end of the list.
-    const int to = targetRow < 0 ? pictureList->count() - 1 : targetRow;
+    const int to = targetRow < 0 ? m_pictures->count() - 1 : targetRow;
     if (to == from)
         return;
-    QListWidgetItem* item = pictureList->takeItem(from);
-    pictureList->insertItem(to, item);
-    pictureList->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+    if (m_pictures->move(from, to))
+        pictureList->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
 }
 
 void MainWindow::previewSelectedEntry()
 {
     const int row = selectedRow();
     if (row >= 0)
-        PreviewFile(pictureList->item(row)->text());
+        PreviewFile(m_pictures->path(row));
 }
 
 void MainWindow::selectShownEntry(int row)
@@ -111,9 +110,9 @@ void MainWindow::selectShownEntry(int row)
 
 void MainWindow::applyShownEntry(int row)
 {
-    if (row >= 0 && row < pictureList->count()) {
+    if (row >= 0 && row < m_pictures->count()) {
         m_rotation->setCurrentIndex(row);
-        InstallWallpaper(pictureList->item(row)->text());
+        InstallWallpaper(m_pictures->path(row));
         m_rotation->restartPeriod();
     }
     pictureList->setSelectionMode(m_rotation->isActive() ? QAbstractItemView::SingleSelection
@@ -126,6 +125,6 @@ void MainWindow::applySelectedEntry()
     if (row < 0)
         return;
     m_rotation->setCurrentIndex(row);
-    ApplyWallpaper(pictureList->item(row)->text());
+    ApplyWallpaper(m_pictures->path(row));
     m_rotation->restartPeriod();
 }

@@ -6,7 +6,7 @@
 #include "app/ErrorHandler.h"
 #include "controls/CountdownBar.h"
 #include "core/RotationScheduler.h"
-#include "listview/ImageListBox.h"
+#include "listview/PictureListView.h"
 
 #include <QAction>
 #include <QToolButton>

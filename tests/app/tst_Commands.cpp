@@ -8,8 +8,8 @@
 #include "app/TrayIcon.h"
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
-#include "listview/ImageListBox.h"
 #include "viewer/SlideShowWindow.h"
 
 #include <QAction>
@@ -114,7 +114,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        SlideShowWindow viewer(form.pictureList->model());
+        SlideShowWindow viewer(&form.pictures());
         Application links(form, &viewer, nullptr);
         form.showWindowAction->trigger();
         QVERIFY(form.isVisible());
@@ -187,14 +187,14 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.wallpaper = &installer;
         MainWindow form(context);
-        SlideShowWindow viewer(form.pictureList->model());
+        SlideShowWindow viewer(&form.pictures());
         Application links(form, &viewer, nullptr);
         const QStringList pictures{app.path(QStringLiteral("a.jpg")), app.path(QStringLiteral("b.jpg")),
                                    app.path(QStringLiteral("c.jpg"))};
         for (const QString& picture : pictures) {
             if (!missingNext || picture != pictures[1])
                 QVERIFY(writeTestFile(picture, JpegTestFiles::SyntheticJpeg(40, 30)));
-            form.pictureList->addItem(picture);
+            form.pictures().append(picture);
         }
         form.rotation().setCurrentIndex(0);
         form.setRotationActive(active);
@@ -220,8 +220,8 @@ private Q_SLOTS:
         context.wallpaper = &installer;
         MainWindow form(context);
         form.PerformRequest(InstanceRequest::Next);
-        form.pictureList->addItem(app.path(QStringLiteral("gone.jpg")));
-        form.pictureList->addItem(app.path(QStringLiteral("gone too.jpg")));
+        form.pictures().append(app.path(QStringLiteral("gone.jpg")));
+        form.pictures().append(app.path(QStringLiteral("gone too.jpg")));
         form.PerformRequest(InstanceRequest::Next);
         QVERIFY(installer.installed().isEmpty());
     }
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        SlideShowWindow viewer(form.pictureList->model());
+        SlideShowWindow viewer(&form.pictures());
         Application links(form, &viewer, nullptr);
         form.PerformRequest(InstanceRequest::SlideShow);
         QVERIFY(viewer.isVisible());

@@ -5,14 +5,14 @@
 #include "app/MainWindow.h"
 #include "app/TrayIcon.h"
 #include "controls/PreviewPanel.h"
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
-#include "listview/ImageListBox.h"
+#include "listview/PictureListView.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
@@ -256,8 +256,8 @@ private Q_SLOTS:
         const QString jpeg = app.path(QStringLiteral("second.jpg"));
         QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(320, 240), bmp));
         QVERIFY(writeTestFile(jpeg, JpegTestFiles::SyntheticJpeg(400, 300)));
-        form.pictureList->addItem(bmp);
-        form.pictureList->addItem(jpeg);
+        form.pictures().append(bmp);
+        form.pictures().append(jpeg);
 
         // A rotation step.
         form.rotation().setCurrentIndex(0);

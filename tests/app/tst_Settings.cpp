@@ -8,8 +8,9 @@
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
 #include "core/InactivityWatch.h"
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
-#include "listview/ImageListBox.h"
+#include "listview/PictureListView.h"
 #include "platform/AppError.h"
 #include "platform/LosslessUtf8.h"
 #include "platform/Paths.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include <QListWidget>
 #include <QTest>
 
 #include <csignal>
@@ -34,8 +34,8 @@ private:
     static QStringList entries(const MainWindow& form)
     {
         QStringList paths;
-        for (int i = 0; i < form.pictureList->count(); ++i)
-            paths.append(form.pictureList->item(i)->text());
+        for (int i = 0; i < form.pictures().count(); ++i)
+            paths.append(form.pictures().path(i));
         return paths;
     }
     static QList<int> selectedRows(const MainWindow& form)
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(form.countdownBar->DecCount());
         QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
         QVERIFY(!form.inactivityWatch().isEnabled());
-        QCOMPARE(form.pictureList->count(), 0);
+        QCOMPARE(form.pictures().count(), 0);
         QCOMPARE(form.pictureList->currentRow(), -1);
         QVERIFY(!form.rotation().isActive());
         QCOMPARE(form.rotation().currentIndex(), 0);
@@ -173,20 +173,20 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni(fileList(300));
         MainWindow form(app.context());
-        QCOMPARE(form.pictureList->count(), 300);
+        QCOMPARE(form.pictures().count(), 300);
         form.SaveSettings();
         const QByteArray text = app.readIni();
         QVERIFY(text.contains("\n300=/p/300.jpg\n"));
         MainWindow again(app.context());
-        QCOMPARE(again.pictureList->count(), 300);
-        QCOMPARE(again.pictureList->item(299)->text(), QStringLiteral("/p/300.jpg"));
+        QCOMPARE(again.pictures().count(), 300);
+        QCOMPARE(again.pictures().path(299), QStringLiteral("/p/300.jpg"));
     }
 
     void savedFileText()
     {
         AppFixture app;
         MainWindow form(app.context());
-        form.pictureList->addItems({QStringLiteral("/images/Mer.jpg"), QStringLiteral("/images/Montagne.bmp")});
+        form.pictures().append({QStringLiteral("/images/Mer.jpg"), QStringLiteral("/images/Montagne.bmp")});
         form.setRotationActive(true);
         form.SaveSettings();
         QCOMPARE(app.readIni(), QByteArray("[Wall]\nTop=200\nLeft=200\nWidth=300\nHeight=200\nWindowState=0\n"
@@ -246,7 +246,7 @@ private Q_SLOTS:
         app.writeIni(old);
         MainWindow form(app.context());
         for (int i = 0; i < 2000; ++i)
-            form.pictureList->addItem(QStringLiteral("/p/a-long-enough-name-%1.jpg").arg(i));
+            form.pictures().append(QStringLiteral("/p/a-long-enough-name-%1.jpg").arg(i));
         // A file-size limit stands in for a full disk: root is not exempt from it.
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved{};
@@ -323,7 +323,7 @@ private Q_SLOTS:
             QVERIFY(QFile::resize(app.iniPath(), oversized));
         }
         MainWindow form(app.context());
-        QCOMPARE(form.pictureList->count(), 0);
+        QCOMPARE(form.pictures().count(), 0);
         QCOMPARE(form.countdownBar->Duration(), 60000.0);
         form.show();
         QVERIFY(!form.close());
@@ -350,8 +350,8 @@ private Q_SLOTS:
             app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n[FileList]\n1=" +
                          QFile::encodeName(jpeg.Path()) + "\n2=" + QFile::encodeName(bmp.Path()) + "\n");
             MainWindow form(app.context());
-            QCOMPARE(form.pictureList->count(), 2);
-            QVERIFY(!Paths::FileExists(form.pictureList->item(index)->text()));
+            QCOMPARE(form.pictures().count(), 2);
+            QVERIFY(!Paths::FileExists(form.pictures().path(index)));
             QVERIFY(form.previewPanel->HeldPicture().isNull());
         }
         QVERIFY2(!jpeg.WasOpened(), "the JPEG-named FIFO was opened");
@@ -370,7 +370,7 @@ private Q_SLOTS:
         app.writeIni("[Wall]\nIndex=0\n" + list);
 
         MainWindow form(app.context());
-        const QString entry = form.pictureList->item(0)->text();
+        const QString entry = form.pictures().path(0);
         QCOMPARE(entry, LosslessUtf8::Decode(name));
         QVERIFY(Paths::FileExists(entry));
         QCOMPARE(form.previewPanel->ImageWidth(), 40);

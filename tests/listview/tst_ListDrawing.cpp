@@ -3,11 +3,11 @@
 #include "TestFiles.h"
 #include "ThumbnailPixels.h"
 #include "app/MainWindow.h"
+#include "core/PictureList.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/MakeThumbnail.h"
-#include "listview/ImageListBox.h"
-#include "listview/ImageListDelegate.h"
-#include "listview/ImageListItem.h"
+#include "listview/PictureListDelegate.h"
+#include "listview/PictureListView.h"
 #include "platform/MinimizeName.h"
 #include "platform/TColor.h"
 
@@ -30,17 +30,19 @@ namespace {
 // A list on screen whose thumbnails are made by MakeThumbnail, counting the calls per file.
 struct ShownList
 {
-    ImageListBox list;
+    PictureList pictures;
+    PictureListView list;
     QHash<QString, int> calls;
 
     ShownList(int width, int visibleRows)
     {
+        list.setPictures(&pictures);
         list.setFrameShape(QFrame::NoFrame);
         // No focus rectangle over the pixels under test (the focus rectangle has a test of its own).
         list.setFocusPolicy(Qt::NoFocus);
-        list.Delegate()->SetScrollPause(0);
-        list.resize(width, visibleRows * ImageListDelegate::ItemHeight);
-        list.Delegate()->SetThumbnailMaker([this](const QString& file, Bitmap& thumbnail, int size) {
+        list.delegate()->setScrollPause(0);
+        list.resize(width, visibleRows * PictureListDelegate::ItemHeight);
+        list.delegate()->setThumbnailMaker([this](const QString& file, Bitmap& thumbnail, int size) {
             ++calls[file];
             MakeThumbnail(file, thumbnail, size);
         });
@@ -58,7 +60,7 @@ struct ShownList
     }
     bool settle()
     {
-        return QTest::qWaitFor([this] { return !list.Delegate()->HasPendingThumbnails(); }, 20000);
+        return QTest::qWaitFor([this] { return !list.delegate()->hasPendingThumbnails(); }, 20000);
     }
     QImage shot() { return list.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
     int totalCalls() const
@@ -71,8 +73,8 @@ struct ShownList
     QList<int> rowsWithThumbnails() const
     {
         QList<int> rows;
-        for (int row = 0; row < list.count(); ++row) {
-            if (list.Entry(row)->HasThumbnail())
+        for (int row = 0; row < pictures.count(); ++row) {
+            if (pictures.hasThumbnail(row))
                 rows.append(row);
         }
         return rows;
@@ -134,10 +136,10 @@ private Q_SLOTS:
 
         // In the list: nothing in the square, the texts still drawn.
         ShownList shown(181, 1);
-        shown.list.addItem(path);
+        shown.pictures.append(path);
         QVERIFY(shown.show());
         QVERIFY(shown.display());
-        QVERIFY(shown.list.Entry(0)->HasThumbnail());
+        QVERIFY(shown.pictures.hasThumbnail(0));
         const QImage shot = shown.shot();
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 60; ++x)
@@ -169,9 +171,9 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
 
         ShownList shown(181, 1);
-        shown.list.addItem(path);
+        shown.pictures.append(path);
         QVERIFY(shown.show());
-        QCOMPARE(shown.list.visualItemRect(shown.list.item(0)), QRect(0, 0, 181, 60));
+        QCOMPARE(shown.list.visualRect(shown.pictures.index(0)), QRect(0, 0, 181, 60));
         QVERIFY(shown.display());
         const QImage shot = shown.shot();
         const int tolerance = name.endsWith(QLatin1String(".bmp")) ? 0 : 12;
@@ -209,10 +211,10 @@ private Q_SLOTS:
         QVERIFY(writeTestFile(path, JpegTestFiles::Encode(TwoColours(1024, 768))));
 
         ShownList shown(181, 1);
-        shown.list.addItem(path);
+        shown.pictures.append(path);
         QVERIFY(shown.show());
         shown.list.setSelectionMode(QAbstractItemView::SingleSelection);
-        shown.list.item(0)->setSelected(selected);
+        shown.list.setRowSelected(0, selected);
         QVERIFY(shown.display());
         const QImage shot = shown.shot();
 
@@ -243,8 +245,10 @@ private Q_SLOTS:
 
     void focusRectangle()
     {
-        ImageListBox list;
-        list.addItem(m_dir.filePath(QStringLiteral("nothing.jpg")));
+        PictureList pictures;
+        pictures.append(m_dir.filePath(QStringLiteral("nothing.jpg")));
+        PictureListView list;
+        list.setPictures(&pictures);
         QImage canvas(181, 60, QImage::Format_RGB32);
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, 181, 60);
@@ -256,7 +260,7 @@ private Q_SLOTS:
         option.state = QStyle::State_Enabled;
         {
             QPainter painter(&canvas);
-            list.Delegate()->paint(&painter, option, index);
+            list.delegate()->paint(&painter, option, index);
         }
         QCOMPARE(Rgb(canvas, 0, 0), brush);
         QCOMPARE(Rgb(canvas, 180, 59), brush);
@@ -264,7 +268,7 @@ private Q_SLOTS:
         option.state = QStyle::State_Enabled | QStyle::State_HasFocus;
         {
             QPainter painter(&canvas);
-            list.Delegate()->paint(&painter, option, index);
+            list.delegate()->paint(&painter, option, index);
         }
         // Every other pixel of the border inverted, the inside untouched.
         QCOMPARE(Rgb(canvas, 0, 0), inverted);
@@ -283,7 +287,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("later.jpg"));
         QFile::remove(path);
         ShownList shown(181, 1);
-        shown.list.addItem(path);
+        shown.pictures.append(path);
         QVERIFY(shown.show());
         QVERIFY(shown.display());
         QCOMPARE(shown.calls.value(path), 1);
@@ -301,7 +305,7 @@ private Q_SLOTS:
     {
         const QString path = WriteBmp(QStringLiteral("gone.bmp"), 40, 40);
         ShownList shown(181, 1);
-        shown.list.addItem(path);
+        shown.pictures.append(path);
         QVERIFY(shown.show());
         QVERIFY(shown.display());
         QVERIFY(QFile::remove(path));
@@ -323,53 +327,53 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(picture, path));
             paths.append(path);
         }
-        shown.list.addItems(paths);
-        const int before = ImageListItem::LiveThumbnails();
+        shown.pictures.append(paths);
+        const int before = PictureList::liveThumbnails();
         QVERIFY(shown.show());
 
         // The paint only asks; the thumbnails come on the next turns of the event loop.
         shown.list.viewport()->repaint();
-        QVERIFY(shown.list.Delegate()->HasPendingThumbnails());
+        QVERIFY(shown.list.delegate()->hasPendingThumbnails());
         QCOMPARE(shown.totalCalls(), 0);
         QVERIFY(shown.settle());
         QCOMPARE(shown.rowsWithThumbnails(), QList<int>({0, 1, 2}));
-        QCOMPARE(ImageListItem::LiveThumbnails(), before + 3);
+        QCOMPARE(PictureList::liveThumbnails(), before + 3);
 
-        shown.list.scrollToItem(shown.list.item(10), QAbstractItemView::PositionAtTop);
+        shown.list.scrollTo(shown.pictures.index(10), QAbstractItemView::PositionAtTop);
         QVERIFY(shown.display());
         QCOMPARE(shown.rowsWithThumbnails(), QList<int>({0, 1, 2, 10, 11, 12}));
 
         // Entries scrolled away before their turn wait until they are shown again.
-        shown.list.scrollToItem(shown.list.item(14), QAbstractItemView::PositionAtTop);
+        shown.list.scrollTo(shown.pictures.index(14), QAbstractItemView::PositionAtTop);
         shown.list.viewport()->repaint();
-        shown.list.scrollToItem(shown.list.item(17), QAbstractItemView::PositionAtTop);
+        shown.list.scrollTo(shown.pictures.index(17), QAbstractItemView::PositionAtTop);
         QVERIFY(shown.display());
         QCOMPARE(shown.rowsWithThumbnails(), QList<int>({0, 1, 2, 10, 11, 12, 17, 18, 19}));
 
         // Back at the top: nothing is made again.
-        shown.list.scrollToItem(shown.list.item(0), QAbstractItemView::PositionAtTop);
+        shown.list.scrollTo(shown.pictures.index(0), QAbstractItemView::PositionAtTop);
         QVERIFY(shown.display());
         QCOMPARE(shown.totalCalls(), 9);
         for (const auto& [file, count] : shown.calls.asKeyValueRange())
             QVERIFY2(count == 1, qPrintable(file));
-        QCOMPARE(ImageListItem::LiveThumbnails(), before + 9);
+        QCOMPARE(PictureList::liveThumbnails(), before + 9);
 
         // While the list scrolls, thumbnail making waits until the scrolling pauses.
-        shown.list.Delegate()->SetScrollPause(600000);
-        shown.list.scrollToItem(shown.list.item(3), QAbstractItemView::PositionAtTop);
+        shown.list.delegate()->setScrollPause(600000);
+        shown.list.scrollTo(shown.pictures.index(3), QAbstractItemView::PositionAtTop);
         shown.list.viewport()->repaint();
         for (int turn = 0; turn < 100; ++turn)
             QCoreApplication::processEvents();
-        QVERIFY(shown.list.Delegate()->HasPendingThumbnails());
+        QVERIFY(shown.list.delegate()->hasPendingThumbnails());
         QCOMPARE(shown.totalCalls(), 9);
-        shown.list.Delegate()->SetScrollPause(0);
-        shown.list.scrollToItem(shown.list.item(4), QAbstractItemView::PositionAtTop);
+        shown.list.delegate()->setScrollPause(0);
+        shown.list.scrollTo(shown.pictures.index(4), QAbstractItemView::PositionAtTop);
         QVERIFY(shown.display());
         QCOMPARE(shown.rowsWithThumbnails(), QList<int>({0, 1, 2, 4, 5, 6, 10, 11, 12, 17, 18, 19}));
         QCOMPARE(shown.totalCalls(), 12);
 
         // A hidden list makes nothing.
-        shown.list.scrollToItem(shown.list.item(14), QAbstractItemView::PositionAtTop);
+        shown.list.scrollTo(shown.pictures.index(14), QAbstractItemView::PositionAtTop);
         shown.list.viewport()->repaint();
         shown.list.hide();
         QVERIFY(shown.settle());
@@ -395,28 +399,28 @@ private Q_SLOTS:
         QSemaphore started;
         QSemaphore release;
         QList<Qt::HANDLE> threads;
-        shown.list.Delegate()->SetThumbnailMaker([&](const QString& file, Bitmap& thumbnail, int size) {
+        shown.list.delegate()->setThumbnailMaker([&](const QString& file, Bitmap& thumbnail, int size) {
             threads.append(QThread::currentThreadId());
             started.release();
             release.acquire();
             MakeThumbnail(file, thumbnail, size);
         });
-        shown.list.addItems({first, second});
-        const int before = ImageListItem::LiveThumbnails();
+        shown.pictures.append({first, second});
+        const int before = PictureList::liveThumbnails();
         QVERIFY(shown.show());
         shown.list.viewport()->repaint();
         QVERIFY(QTest::qWaitFor([&] { return started.available() == 1; }, 20000));
 
         // The first thumbnail is held on the worker: the list still paints, and both entries still wait.
-        QVERIFY(shown.list.Delegate()->HasPendingThumbnails());
+        QVERIFY(shown.list.delegate()->hasPendingThumbnails());
         shown.list.viewport()->repaint();
         QCOMPARE(shown.rowsWithThumbnails(), QList<int>());
         if (meanwhile == QLatin1String("delete"))
-            delete shown.list.takeItem(0);
+            shown.pictures.remove(0);
         else if (meanwhile == QLatin1String("move"))
-            shown.list.insertItem(1, shown.list.takeItem(0));
+            shown.pictures.move(0, 1);
         else if (meanwhile == QLatin1String("free"))
-            shown.list.FreeThumbnails();
+            shown.list.freeThumbnails();
         release.release(10);
         QVERIFY(shown.settle());
         shown.list.viewport()->repaint();
@@ -425,8 +429,8 @@ private Q_SLOTS:
         for (Qt::HANDLE thread : threads)
             QVERIFY(thread != QThread::currentThreadId());
         QHash<QString, bool> made;
-        for (int row = 0; row < shown.list.count(); ++row)
-            made[shown.list.item(row)->text()] = shown.list.Entry(row)->HasThumbnail();
+        for (int row = 0; row < shown.pictures.count(); ++row)
+            made[shown.pictures.path(row)] = shown.pictures.hasThumbnail(row);
         if (meanwhile == QLatin1String("delete")) {
             QCOMPARE(made, (QHash<QString, bool>{{second, true}}));
             QCOMPARE(threads.size(), 2);
@@ -437,35 +441,35 @@ private Q_SLOTS:
         } else {
             QCOMPARE(made, (QHash<QString, bool>{{first, true}, {second, true}}));
             QCOMPARE(threads.size(), 2);
-            const int row = shown.list.item(0)->text() == first ? 0 : 1;
-            QCOMPARE(QSize(shown.list.Entry(row)->Thumbnail()->Width(), shown.list.Entry(row)->Thumbnail()->Height()),
-                     QSize(56, 56));
+            const int row = shown.pictures.path(0) == first ? 0 : 1;
+            const Bitmap* thumbnail = shown.pictures.thumbnail(row);
+            QCOMPARE(QSize(thumbnail->Width(), thumbnail->Height()), QSize(56, 56));
         }
-        QCOMPARE(ImageListItem::LiveThumbnails(), before + int(std::count(made.cbegin(), made.cend(), true)));
+        QCOMPARE(PictureList::liveThumbnails(), before + int(std::count(made.cbegin(), made.cend(), true)));
     }
 
     // Destroying the list while a thumbnail is being made waits for it and gives it to no one.
     void listDestroyedWhileMaking()
     {
         const QString path = WriteBmp(QStringLiteral("late.bmp"), 40, 40);
-        const int before = ImageListItem::LiveThumbnails();
+        const int before = PictureList::liveThumbnails();
         QSemaphore started;
         QSemaphore release;
         {
             ShownList shown(181, 1);
-            shown.list.Delegate()->SetThumbnailMaker([&](const QString& file, Bitmap& thumbnail, int size) {
+            shown.list.delegate()->setThumbnailMaker([&](const QString& file, Bitmap& thumbnail, int size) {
                 started.release();
                 release.acquire();
                 MakeThumbnail(file, thumbnail, size);
             });
-            shown.list.addItem(path);
+            shown.pictures.append(path);
             QVERIFY(shown.show());
             shown.list.viewport()->repaint();
             QVERIFY(QTest::qWaitFor([&] { return started.available() == 1; }, 20000));
             release.release();
         }
         QCoreApplication::processEvents();
-        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+        QCOMPARE(PictureList::liveThumbnails(), before);
     }
 
     // Moving, deleting and re-selecting entries through the main window's list editing.
@@ -478,64 +482,63 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(picture, path));
             app.prompts.filesToChoose.append(path);
         }
-        const int before = ImageListItem::LiveThumbnails();
+        const int before = PictureList::liveThumbnails();
         {
             MainWindow form(app.context());
-            ImageListBox* list = form.pictureList;
-            list->Delegate()->SetScrollPause(0);
+            PictureListView* list = form.pictureList;
+            PictureList& pictures = form.pictures();
+            list->delegate()->setScrollPause(0);
             QHash<QString, int> calls;
-            list->Delegate()->SetThumbnailMaker([&calls](const QString& file, Bitmap& thumbnail, int size) {
+            list->delegate()->setThumbnailMaker([&calls](const QString& file, Bitmap& thumbnail, int size) {
                 ++calls[file];
                 MakeThumbnail(file, thumbnail, size);
             });
             form.addPictures();
-            QCOMPARE(list->count(), 8);
-            for (int row = 0; row < list->count(); ++row)
-                QVERIFY(list->Entry(row));
+            QCOMPARE(pictures.count(), 8);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
-            list->scrollToItem(list->item(0), QAbstractItemView::PositionAtTop);
+            list->scrollTo(pictures.index(0), QAbstractItemView::PositionAtTop);
             list->viewport()->repaint();
-            QVERIFY(QTest::qWaitFor([list] { return !list->Delegate()->HasPendingThumbnails(); }, 20000));
+            QVERIFY(QTest::qWaitFor([list] { return !list->delegate()->hasPendingThumbnails(); }, 20000));
             const int made = int(calls.size());
             QVERIFY(made >= 3);
-            QCOMPARE(ImageListItem::LiveThumbnails(), before + made);
+            QCOMPARE(PictureList::liveThumbnails(), before + made);
 
             // Dragging entry 0 onto entry 2 moves its thumbnail, the same object, which is not made again.
-            const Bitmap* moved = list->Entry(0)->Thumbnail();
-            const QString movedPath = list->item(0)->text();
+            const Bitmap* moved = pictures.thumbnail(0);
+            const QString movedPath = pictures.path(0);
             form.selectRow(0);
             form.moveDraggedEntries(2);
-            QCOMPARE(list->item(2)->text(), movedPath);
-            QCOMPARE(list->Entry(2)->Thumbnail(), moved);
+            QCOMPARE(pictures.path(2), movedPath);
+            QCOMPARE(pictures.thumbnail(2), moved);
             list->viewport()->repaint();
-            QVERIFY(QTest::qWaitFor([list] { return !list->Delegate()->HasPendingThumbnails(); }, 20000));
+            QVERIFY(QTest::qWaitFor([list] { return !list->delegate()->hasPendingThumbnails(); }, 20000));
             QCOMPARE(calls.value(movedPath), 1);
 
             // Changing the selection mode keeps every thumbnail.
             QList<const Bitmap*> kept;
-            for (int row = 0; row < list->count(); ++row)
-                kept.append(list->Entry(row)->Thumbnail());
+            for (int row = 0; row < pictures.count(); ++row)
+                kept.append(pictures.thumbnail(row));
             list->setSelectionMode(QAbstractItemView::SingleSelection);
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            for (int row = 0; row < list->count(); ++row)
-                QCOMPARE(list->Entry(row)->Thumbnail(), kept.at(row));
+            for (int row = 0; row < pictures.count(); ++row)
+                QCOMPARE(pictures.thumbnail(row), kept.at(row));
 
             // The Delete key frees the current entry's thumbnail; "Supprimer" those of the selected entries.
-            QVERIFY(list->Entry(0)->HasThumbnail() && list->Entry(1)->HasThumbnail() && list->Entry(2)->HasThumbnail());
-            const int live = ImageListItem::LiveThumbnails();
+            QVERIFY(pictures.hasThumbnail(0) && pictures.hasThumbnail(1) && pictures.hasThumbnail(2));
+            const int live = PictureList::liveThumbnails();
             form.selectRow(1);
             form.listKeyPressed(Qt::Key_Delete);
-            QCOMPARE(ImageListItem::LiveThumbnails(), live - 1);
+            QCOMPARE(PictureList::liveThumbnails(), live - 1);
             list->clearSelection();
-            list->item(0)->setSelected(true);
-            list->item(1)->setSelected(true);
-            const Bitmap* third = list->Entry(2)->Thumbnail();
+            list->setRowSelected(0, true);
+            list->setRowSelected(1, true);
+            const Bitmap* third = pictures.thumbnail(2);
             form.deleteSelection();
-            QCOMPARE(ImageListItem::LiveThumbnails(), live - 3);
-            QCOMPARE(list->Entry(0)->Thumbnail(), third);
+            QCOMPARE(PictureList::liveThumbnails(), live - 3);
+            QCOMPARE(pictures.thumbnail(0), third);
         }
-        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+        QCOMPARE(PictureList::liveThumbnails(), before);
     }
 
     // Closing with 100 entries of which 10 have thumbnails frees exactly those 10; the entries stay.
@@ -546,29 +549,28 @@ private Q_SLOTS:
         for (int i = 1; i <= 100; ++i)
             ini += QByteArray::number(i) + "=/p/" + QByteArray::number(i) + ".jpg\n";
         app.writeIni(ini);
-        const int before = ImageListItem::LiveThumbnails();
+        const int before = PictureList::liveThumbnails();
         auto form = std::make_unique<MainWindow>(app.context());
-        ImageListBox* list = form->pictureList;
-        QCOMPARE(list->count(), 100);
+        PictureList& pictures = form->pictures();
+        QCOMPARE(pictures.count(), 100);
         for (int row = 0; row < 100; row += 10) {
-            QVERIFY(list->Entry(row));
             auto thumbnail = std::make_unique<Bitmap>();
             thumbnail->SetSize(56, 56);
-            list->Entry(row)->SetThumbnail(std::move(thumbnail));
+            pictures.setThumbnail(row, std::move(thumbnail));
         }
-        QCOMPARE(ImageListItem::LiveThumbnails(), before + 10);
+        QCOMPARE(PictureList::liveThumbnails(), before + 10);
         form->FreeThumbnails();
-        QCOMPARE(ImageListItem::LiveThumbnails(), before);
-        QCOMPARE(list->count(), 100);
+        QCOMPARE(PictureList::liveThumbnails(), before);
+        QCOMPARE(pictures.count(), 100);
         for (int row = 0; row < 100; ++row)
-            QVERIFY(!list->Entry(row)->HasThumbnail());
+            QVERIFY(!pictures.hasThumbnail(row));
         form->FreeThumbnails();
-        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+        QCOMPARE(PictureList::liveThumbnails(), before);
 
-        list->Entry(5)->SetThumbnail(std::make_unique<Bitmap>());
-        QCOMPARE(ImageListItem::LiveThumbnails(), before + 1);
+        pictures.setThumbnail(5, std::make_unique<Bitmap>());
+        QCOMPARE(PictureList::liveThumbnails(), before + 1);
         form.reset();
-        QCOMPARE(ImageListItem::LiveThumbnails(), before);
+        QCOMPARE(PictureList::liveThumbnails(), before);
     }
 };
 

@@ -5,11 +5,11 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "controls/SlidePanel.h"
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/WallpaperComposer.h"
-#include "listview/ImageListBox.h"
 #include "viewer/SlideShowWindow.h"
 
 #include <QTest>
@@ -42,7 +42,7 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.wallpaper = &installer;
         MainWindow form(context);
-        SlideShowWindow viewer(form.pictureList->model());
+        SlideShowWindow viewer(&form.pictures());
         Application links(form, &viewer, nullptr);
         const QString picture = brightJpeg(300, 200);
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.wallpaper = &installer;
         MainWindow form(context);
-        SlideShowWindow viewer(form.pictureList->model());
+        SlideShowWindow viewer(&form.pictures());
         Application links(form, &viewer, nullptr);
         viewer.show();
         const QString picture = brightJpeg(40, 30);
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(installer.installed().isEmpty());
         QVERIFY(!QFile::exists(form.WallpaperFileName()));
         // Closed on the list's entry, that picture becomes the wallpaper.
-        form.pictureList->addItem(picture);
+        form.pictures().append(picture);
         form.selectRow(0);
         viewer.close();
         QCOMPARE(installer.installed().size(), 1);
@@ -94,7 +94,7 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.wallpaper = &installer;
         MainWindow form(context);
-        SlideShowWindow viewer(form.pictureList->model());
+        SlideShowWindow viewer(&form.pictures());
 
         // The viewer not created yet.
         form.ApplyWallpaper(brightJpeg(30, 20));

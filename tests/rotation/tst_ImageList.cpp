@@ -1,9 +1,11 @@
 #include "AppFixture.h"
 #include "app/MainWindow.h"
 #include "controls/PreviewPanel.h"
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
-#include "listview/ImageListBox.h"
+#include "listview/PictureListView.h"
+#include "platform/DroppedFiles.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -16,18 +18,8 @@ class tst_ImageList : public QObject
     Q_OBJECT
 
 private:
-    static QStringList entries(const MainWindow& form)
-    {
-        QStringList paths;
-        for (int i = 0; i < form.pictureList->count(); ++i)
-            paths.append(form.pictureList->item(i)->text());
-        return paths;
-    }
-    static void fill(MainWindow& form, const QStringList& paths)
-    {
-        form.pictureList->clear();
-        form.pictureList->addItems(paths);
-    }
+    static QStringList entries(const MainWindow& form) { return form.pictures().paths(); }
+    static void fill(MainWindow& form, const QStringList& paths) { form.pictures().setPaths(paths); }
     static QString touch(const AppFixture& app, const QString& name)
     {
         QFile file(app.path(name));
@@ -50,11 +42,11 @@ private Q_SLOTS:
                                             "*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp")});
         // Order kept, a file already present stands twice, nothing is selected.
         QCOMPARE(entries(form), (QStringList{"/p/a.jpg", "/p/c.jpg", "/p/b.bmp", "/p/a.jpg"}));
-        QVERIFY(form.pictureList->selectedItems().isEmpty());
+        QVERIFY(form.pictureList->selectedRows().isEmpty());
 
         app.prompts.filesToChoose.clear();
         form.addPictures();
-        QCOMPARE(form.pictureList->count(), 4);
+        QCOMPARE(form.pictures().count(), 4);
     }
 
     void drops()
@@ -73,10 +65,10 @@ private Q_SLOTS:
                       QUrl(QStringLiteral("https://example.org/c.jpg")), QUrl::fromLocalFile(longName),
                       QUrl::fromLocalFile(lineBreak), QUrl::fromLocalFile(a)});
         form.setRotationActive(true);
-        form.AddDroppedFiles(ImageListBox::LocalFiles(&data));
+        form.AddDroppedFiles(DroppedFiles::LocalFiles(&data));
         // The existing files in the drop's order, whatever the length of their names; the rest skipped.
         QCOMPARE(entries(form), (QStringList{b, longName, a}));
-        QVERIFY(form.pictureList->selectedItems().isEmpty());
+        QVERIFY(form.pictureList->selectedRows().isEmpty());
     }
 
     void removeSelected()
@@ -85,8 +77,8 @@ private Q_SLOTS:
         MainWindow form(app.context());
         fill(form, {"A", "B", "C", "D", "E"});
         form.rotation().setCurrentIndex(4);
-        form.pictureList->item(1)->setSelected(true);
-        form.pictureList->item(3)->setSelected(true);
+        form.pictureList->setRowSelected(1, true);
+        form.pictureList->setRowSelected(3, true);
         form.deleteSelection();
         QCOMPARE(entries(form), (QStringList{"A", "C", "E"}));
         QCOMPARE(form.rotation().currentIndex(), 4);
@@ -148,13 +140,17 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         fill(form, {"A", "B", "C", "D", "E"});
-        QListWidgetItem* dragged = form.pictureList->item(from);
+        const quint64 dragged = form.pictures().entryId(from);
+        const QString draggedPath = form.pictures().path(from);
         form.pictureList->setCurrentRow(from);
         form.rotation().setCurrentIndex(3);
         form.moveDraggedEntries(onto);
         QCOMPARE(entries(form), expected);
-        // The same entry object travels, so whatever it carries travels with it.
-        QCOMPARE(form.pictureList->item(expected.indexOf(dragged->text())), dragged);
+        // The same entry travels, so whatever it carries travels with it; it stays the one selected entry.
+        const int landed = int(expected.indexOf(draggedPath));
+        QCOMPARE(form.pictures().entryId(landed), dragged);
+        QCOMPARE(form.pictureList->currentRow(), landed);
+        QCOMPARE(form.pictureList->selectedRows(), QList<int>{landed});
         QCOMPARE(form.rotation().currentIndex(), 3);
     }
 

@@ -5,10 +5,10 @@
 #include "TestFiles.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpReader.h"
 #include "imaging/WallpaperComposer.h"
-#include "listview/ImageListBox.h"
 #include "viewer/SlideShowWindow.h"
 
 #include <QTest>
@@ -51,7 +51,7 @@ private:
             context.wallpaper = installer;
             context.monitors = &monitors;
             form = std::make_unique<MainWindow>(context);
-            viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
+            viewer = std::make_unique<SlideShowWindow>(&form->pictures());
             links = std::make_unique<Application>(*form, viewer.get(), nullptr);
         }
         // A picture where every pixel differs from its neighbours.
@@ -204,8 +204,8 @@ private Q_SLOTS:
         p.monitors.set(MonitorLayout::singleMonitor(QSize(640, 480)));
         const QString first = p.picture(QStringLiteral("first.jpg"), 400, 250);
         const QString second = p.picture(QStringLiteral("second.jpg"), 250, 400);
-        p.form->pictureList->addItem(first);
-        p.form->pictureList->addItem(second);
+        p.form->pictures().append(first);
+        p.form->pictures().append(second);
         p.form->rotation().setCurrentIndex(1);
         p.form->setRotationActive(true);
         p.form->rotation().showNextNow();
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(p.form->WallpaperFileName()));
 
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
-        p.form->pictureList->addItem(picture);
+        p.form->pictures().append(picture);
         p.form->rotation().setCurrentIndex(0);
         p.changes(1, 0, MainWindow::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 1);

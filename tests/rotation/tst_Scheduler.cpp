@@ -5,9 +5,10 @@
 #include "app/Artwork.h"
 #include "app/MainWindow.h"
 #include "controls/CountdownBar.h"
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
-#include "listview/ImageListBox.h"
+#include "listview/PictureListView.h"
 #include "viewer/SlideShowWindow.h"
 
 #include <QAction>
@@ -45,7 +46,7 @@ private:
                 const QString path = app.path(QString(letter) + QStringLiteral(".bmp"));
                 if (!missing.contains(letter))
                     writeTestFile(path, BmpWriter::Encode32(image));
-                form->pictureList->addItem(path);
+                form->pictures().append(path);
             }
             form->rotation().setPeriodMs(durationMs);
         }

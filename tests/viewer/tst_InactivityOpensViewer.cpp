@@ -3,7 +3,7 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "core/InactivityWatch.h"
-#include "listview/ImageListBox.h"
+#include "core/PictureList.h"
 #include "viewer/SlideShowWindow.h"
 
 #include <QTest>
@@ -32,7 +32,7 @@ private:
             AppContext context = app.context();
             context.inputActivity = &source;
             form = std::make_unique<MainWindow>(context);
-            viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
+            viewer = std::make_unique<SlideShowWindow>(&form->pictures());
             links = std::make_unique<Application>(*form, viewer.get(), nullptr);
         }
         ~Window()

@@ -7,8 +7,9 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "controls/SlidePicture.h"
+#include "core/PictureList.h"
 #include "core/RotationScheduler.h"
-#include "listview/ImageListBox.h"
+#include "listview/PictureListView.h"
 #include "platform/ScreenSaverInhibitor.h"
 #include "viewer/SlideShowWindow.h"
 
@@ -85,7 +86,7 @@ struct Viewer
             writeTestFile(path, JpegTestFiles::SyntheticJpeg(40 + 8 * i, 30));
             files.append(path);
         }
-        mainWindow->pictureList->addItems(files);
+        mainWindow->pictures().append(files);
     }
     ~Viewer()
     {
@@ -216,8 +217,8 @@ private Q_SLOTS:
         Viewer v;
         SlideShowWindow& form = *v.slideShow;
         // Rotation inactive: the list allows several selected entries.
-        v.mainWindow->pictureList->item(0)->setSelected(true);
-        v.mainWindow->pictureList->item(4)->setSelected(true);
+        v.mainWindow->pictureList->setRowSelected(0, true);
+        v.mainWindow->pictureList->setRowSelected(4, true);
         v.mainWindow->selectRow(start);
         v.open();
         QTest::keyClick(&form, Qt::Key(key));
@@ -328,7 +329,7 @@ private Q_SLOTS:
         // A wide picture leaves black bands above and below it.
         const QString wide = v.app.path(QStringLiteral("wide.jpg"));
         QVERIFY(writeTestFile(wide, JpegTestFiles::SyntheticJpeg(400, 100)));
-        v.mainWindow->pictureList->addItem(wide);
+        v.mainWindow->pictures().append(wide);
         v.mainWindow->selectRow(0);
         v.open();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

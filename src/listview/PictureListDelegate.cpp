@@ -1,7 +1,7 @@
-#include "ImageListDelegate.h"
+#include "PictureListDelegate.h"
 
-#include "ImageListBox.h"
-#include "ImageListItem.h"
+#include "PictureListView.h"
+#include "core/PictureList.h"
 #include "imaging/MakeThumbnail.h"
 #include "platform/MinimizeName.h"
 #include "platform/Paths.h"
@@ -26,11 +26,11 @@ void TextOut(QPainter& canvas, int x, int y, const QString& text)
 
 } // namespace
 
-ImageListDelegate::ImageListDelegate(ImageListBox* list)
+PictureListDelegate::PictureListDelegate(PictureListView* list)
     : QAbstractItemDelegate(list), m_list(list), m_timer(new QTimer(this)), m_maker(MakeThumbnail)
 {
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &ImageListDelegate::MakeNextThumbnail);
+    connect(m_timer, &QTimer::timeout, this, &PictureListDelegate::makeNextThumbnail);
     // Each scroll step puts the next thumbnail off, so that a decode never holds up a scroll in progress.
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_timer->start(m_scrollPause); });
     m_worker.setMaxThreadCount(1);
@@ -38,59 +38,59 @@ ImageListDelegate::ImageListDelegate(ImageListBox* list)
     m_worker.setExpiryTimeout(2000);
 }
 
-ImageListDelegate::~ImageListDelegate()
+PictureListDelegate::~PictureListDelegate()
 {
     m_inProgress = 0;
     m_worker.waitForDone();
 }
 
-void ImageListDelegate::CancelPending()
+void PictureListDelegate::cancelPending()
 {
     m_inProgress = 0;
 }
 
-void ImageListDelegate::SetThumbnailMaker(ThumbnailMaker maker)
+void PictureListDelegate::setThumbnailMaker(ThumbnailMaker maker)
 {
     m_maker = std::move(maker);
 }
 
-QSize ImageListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize PictureListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     // The width is the list's: the entries span the viewport and are cut off at its right edge.
     return QSize(1, ItemHeight);
 }
 
-void ImageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     painter->save();
     painter->setFont(option.font);
     painter->setBrush(ToQColor(selected ? clHighlight : clBtnFace));
     painter->setPen(ToQColor(selected ? clHighlightText : clWindowText));
-    drawEntry(*painter, index.row(), option.rect);
+    drawEntry(*painter, index, option.rect);
     if (option.state.testFlag(QStyle::State_HasFocus))
-        DrawFocusRect(*painter, option.rect);
+        drawFocusRect(*painter, option.rect);
     painter->restore();
 }
 
-void ImageListDelegate::drawEntry(QPainter& canvas, int index, const QRect& rect) const
+void PictureListDelegate::drawEntry(QPainter& canvas, const QModelIndex& index, const QRect& rect) const
 {
     canvas.fillRect(rect, canvas.brush());
-    ImageListItem* entry = m_list->Entry(index);
-    if (!entry)
+    if (!index.isValid())
         return;
-    const QString path = entry->text();
+    const QString path = index.data(PictureList::PathRole).toString();
     const int left = rect.left();
     const int top = rect.top();
     const int right = rect.left() + rect.width();
     const int h = rect.height();
 
-    if (const Bitmap* thumbnail = entry->Thumbnail()) {
-        if (!thumbnail->IsEmpty())
-            canvas.drawImage(QPoint(left + (h - thumbnail->Width()) / 2, top + (h - thumbnail->Height()) / 2),
-                             thumbnail->Image());
-    } else {
-        entry->SetThumbnailWanted(true);
+    const QVariant thumbnail = index.data(PictureList::ThumbnailRole);
+    if (thumbnail.isValid()) {
+        const QImage image = thumbnail.value<QImage>();
+        if (!image.isNull())
+            canvas.drawImage(QPoint(left + (h - image.width()) / 2, top + (h - image.height()) / 2), image);
+    } else if (PictureList* pictures = m_list->pictures()) {
+        pictures->setThumbnailWanted(index.row(), true);
         if (!m_timer->isActive())
             m_timer->start(0);
     }
@@ -101,7 +101,7 @@ void ImageListDelegate::drawEntry(QPainter& canvas, int index, const QRect& rect
     TextOut(canvas, left + h + 2, top + h / 2 - 2 - metrics.height(), folder);
 }
 
-void ImageListDelegate::DrawFocusRect(QPainter& canvas, const QRect& rect) const
+void PictureListDelegate::drawFocusRect(QPainter& canvas, const QRect& rect) const
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
@@ -129,9 +129,10 @@ void ImageListDelegate::DrawFocusRect(QPainter& canvas, const QRect& rect) const
     canvas.restore();
 }
 
-int ImageListDelegate::NextWantedRow() const
+int PictureListDelegate::nextWantedRow() const
 {
-    if (!m_list->isVisible())
+    const PictureList* pictures = m_list->pictures();
+    if (!pictures || !m_list->isVisible())
         return -1;
     const QRect area = m_list->viewport()->rect();
     QModelIndex index = m_list->indexAt(QPoint(0, 0));
@@ -139,57 +140,54 @@ int ImageListDelegate::NextWantedRow() const
         const QRect itemRect = m_list->visualRect(index);
         if (itemRect.top() > area.bottom())
             break;
-        const ImageListItem* entry = m_list->Entry(index.row());
-        if (entry && entry->ThumbnailWanted() && !entry->HasThumbnail() && itemRect.intersects(area))
-            return index.row();
-        index = index.sibling(index.row() + 1, 0);
+        const int row = index.row();
+        if (pictures->thumbnailWanted(row) && !pictures->hasThumbnail(row) && itemRect.intersects(area))
+            return row;
+        index = index.sibling(row + 1, 0);
     }
     return -1;
 }
 
-bool ImageListDelegate::HasPendingThumbnails() const
+bool PictureListDelegate::hasPendingThumbnails() const
 {
-    return m_inProgress != 0 || NextWantedRow() >= 0;
+    return m_inProgress != 0 || nextWantedRow() >= 0;
 }
 
-void ImageListDelegate::MakeNextThumbnail()
+void PictureListDelegate::makeNextThumbnail()
 {
     if (m_inProgress != 0)
         return;
-    const int row = NextWantedRow();
+    const int row = nextWantedRow();
     if (row < 0)
         return;
-    const ImageListItem* entry = m_list->Entry(row);
-    const int side = m_list->visualRect(m_list->model()->index(row, 0)).height() - 4;
-    const quint64 serial = entry->Serial();
+    const PictureList* pictures = m_list->pictures();
+    const int side = m_list->visualRect(pictures->index(row)).height() - 4;
+    const quint64 entryId = pictures->entryId(row);
     const quint64 job = ++m_lastJob;
     m_inProgress = job;
-    m_worker.start([this, job, serial, path = entry->text(), side, maker = m_maker] {
+    m_worker.start([this, job, entryId, path = pictures->path(row), side, maker = m_maker] {
         // The list gives the new thumbnail the size of the box: a file that cannot be loaded shows the broken
         // marker there instead of nothing.
         auto thumbnail = std::make_shared<Bitmap>();
         thumbnail->SetSize(side, side);
         maker(path, *thumbnail, side);
         QMetaObject::invokeMethod(
-            this, [this, job, serial, thumbnail] { ThumbnailMade(job, serial, *thumbnail); }, Qt::QueuedConnection);
+            this, [this, job, entryId, thumbnail] { thumbnailMade(job, entryId, *thumbnail); }, Qt::QueuedConnection);
     });
 }
 
-void ImageListDelegate::ThumbnailMade(quint64 job, quint64 serial, const Bitmap& thumbnail)
+void PictureListDelegate::thumbnailMade(quint64 job, quint64 entryId, const Bitmap& thumbnail)
 {
     // A result of a cancelled job is dropped; its entry, if still wanted, is sent again.
-    if (job == m_inProgress) {
+    PictureList* pictures = m_list->pictures();
+    if (job == m_inProgress && pictures) {
         m_inProgress = 0;
-        for (int row = 0; row < m_list->count(); ++row) {
-            ImageListItem* entry = m_list->Entry(row);
-            if (!entry || entry->Serial() != serial)
-                continue;
-            entry->SetThumbnail(std::make_unique<Bitmap>(thumbnail));
-            entry->SetThumbnailWanted(false);
-            m_list->update(m_list->model()->index(row, 0));
-            break;
+        // The entry may have moved or gone while its thumbnail was being made.
+        if (const int row = pictures->rowOf(entryId); row >= 0) {
+            pictures->setThumbnail(row, std::make_unique<Bitmap>(thumbnail));
+            pictures->setThumbnailWanted(row, false);
         }
     }
-    if (m_inProgress == 0 && !m_timer->isActive() && NextWantedRow() >= 0)
+    if (m_inProgress == 0 && !m_timer->isActive() && nextWantedRow() >= 0)
         m_timer->start(0);
 }
