@@ -11,8 +11,8 @@
 #include "TrayHost.h"
 #include "XvfbServer.h"
 
-#include "app/AppContext.h"
-#include "app/MainWindow.h"
+#include "ui/AppContext.h"
+#include "ui/MainWindow.h"
 #include "controls/PreviewPanel.h"
 #include "controls/SlidePanel.h"
 #include "core/PictureList.h"
@@ -20,8 +20,8 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/MakeThumbnail.h"
 #include "imaging/WallpaperComposer.h"
-#include "listview/PictureListDelegate.h"
-#include "listview/PictureListView.h"
+#include "ui/PictureListDelegate.h"
+#include "ui/PictureListView.h"
 #include "platform/IniFile.h"
 
 #include <QBuffer>

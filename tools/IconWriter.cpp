@@ -2,7 +2,7 @@
 // <folder>/<N>x<N>/apps/<name>.png, or a contact sheet of all the pictures (--sheet <file.png>) to look at them.
 // Needs a Qt platform plugin only for QGuiApplication: run it with QT_QPA_PLATFORM=offscreen.
 
-#include "app/Artwork.h"
+#include "ui/Artwork.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,14 +1,14 @@
 #include "Application.h"
 
-#include "ErrorHandler.h"
-#include "MainWindow.h"
 #include "controls/TimeOfDayEdit.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
-#include "dialogs/AboutDialog.h"
-#include "dialogs/OptionsDialog.h"
 #include "platform/WindowSystem.h"
-#include "viewer/SlideShowWindow.h"
+#include "ui/AboutDialog.h"
+#include "ui/ErrorHandler.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
+#include "ui/SlideShowWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

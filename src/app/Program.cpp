@@ -3,13 +3,10 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "DialogPrompts.h"
-#include "ErrorHandler.h"
-#include "MainWindow.h"
 #include "ProgramFiles.h"
 #include "QtTranslation.h"
 #include "QuorvelleApplication.h"
 #include "core/PictureList.h"
-#include "dialogs/OptionsDialog.h"
 #include "platform/Clock.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
@@ -24,7 +21,10 @@
 #include "platform/WallpaperInstallers.h"
 #include "platform/WindowClass.h"
 #include "platform/XEmbedTrayWatcher.h"
-#include "viewer/SlideShowWindow.h"
+#include "ui/ErrorHandler.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
+#include "ui/SlideShowWindow.h"
 
 #include <QDBusConnection>
 #include <QProcessEnvironment>

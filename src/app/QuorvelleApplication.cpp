@@ -1,7 +1,7 @@
 #include "QuorvelleApplication.h"
 
-#include "ErrorHandler.h"
 #include "QtTranslation.h"
+#include "ui/ErrorHandler.h"
 
 QuorvelleApplication::QuorvelleApplication(int& argc, char** argv) : QApplication(argc, argv)
 {

@@ -1,16 +1,18 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "LinkedSlideShow.h"
+#include "MainWindowParts.h"
 #include "RecordingWallpaperInstaller.h"
 #include "TestFiles.h"
 #include "app/Application.h"
-#include "app/Artwork.h"
-#include "app/MainWindow.h"
-#include "app/TrayIcon.h"
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
-#include "viewer/SlideShowWindow.h"
+#include "ui/Artwork.h"
+#include "ui/MainWindow.h"
+#include "ui/SlideShowWindow.h"
+#include "ui/TrayIcon.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,14 +31,14 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         QStringList captions;
-        for (const QAction* action : form.trayMenu->actions())
+        for (const QAction* action : parts(form).trayMenu->actions())
             captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(captions, (QStringList{"A propos", "-", "Paramètres", "Options", "-", "Plein écran", "Activer", "-",
                                         "Quitter"}));
-        QVERIFY(form.rotationAction->isCheckable());
-        QVERIFY(!form.rotationAction->isChecked());
+        QVERIFY(parts(form).rotationAction->isCheckable());
+        QVERIFY(!parts(form).rotationAction->isChecked());
         QCOMPARE(form.trayIcon()->toolTip(), QStringLiteral("Quorvelle"));
-        QCOMPARE(form.trayIcon()->contextMenu(), form.trayMenu);
+        QCOMPARE(form.trayIcon()->contextMenu(), parts(form).trayMenu);
     }
 
     // With no notification area at the start, the icon waits: it is made once a tray comes, showing the state
@@ -53,7 +55,7 @@ private Q_SLOTS:
         QSystemTrayIcon* icon = form.trayIcon();
         QVERIFY(icon);
         QVERIFY(icon->isVisible());
-        QCOMPARE(icon->contextMenu(), form.trayMenu);
+        QCOMPARE(icon->contextMenu(), parts(form).trayMenu);
         QCOMPARE(icon->toolTip(), QStringLiteral("Quorvelle"));
         QCOMPARE(icon->icon().pixmap(16, 16).toImage(), Artwork::StateIcon(0).pixmap(16, 16).toImage());
         form.ShowTrayIcon();
@@ -88,22 +90,22 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         AppFixture app;
         MainWindow form(app.context());
-        auto* button = form.toolBar->findChild<QToolButton*>(name);
+        auto* button = parts(form).toolBar->findChild<QToolButton*>(name);
         QVERIFY(button);
         // A captioned button is as wide as described, or as its caption needs in the font at hand; what follows
         // moves right by the room the captions took.
-        const int addExtra = form.addPicturesButton->width() - 75;
-        const int removeExtra = form.deleteSelectionButton->width() - 75;
+        const int addExtra = parts(form).addPicturesButton->width() - 75;
+        const int removeExtra = parts(form).deleteSelectionButton->width() - 75;
         QVERIFY(addExtra >= 0 && removeExtra >= 0);
         if (caption.isEmpty()) {
             QCOMPARE(button->geometry(), geometry.translated(addExtra + removeExtra, 0));
         } else {
             QCOMPARE(button->width(), qMax(geometry.width(), button->sizeHint().width()));
             QCOMPARE(button->pos(),
-                     geometry.topLeft() + QPoint(button == form.deleteSelectionButton ? addExtra : 0, 0));
+                     geometry.topLeft() + QPoint(button == parts(form).deleteSelectionButton ? addExtra : 0, 0));
             QCOMPARE(button->height(), geometry.height());
         }
-        QCOMPARE(form.countdownBar->geometry(), QRect(182 + addExtra + removeExtra, 2, 79, 21));
+        QCOMPARE(parts(form).countdownBar->geometry(), QRect(182 + addExtra + removeExtra, 2, 79, 21));
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->toolTip(), hint);
         QVERIFY(!button->icon().isNull());
@@ -114,22 +116,22 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        SlideShowWindow viewer(&form.pictures());
-        Application links(form, &viewer, nullptr);
-        form.showWindowAction->trigger();
+        LinkedSlideShow slideShow(form);
+        SlideShowWindow& viewer = slideShow.viewer;
+        parts(form).showWindowAction->trigger();
         QVERIFY(form.isVisible());
         // "Paramètres" again: the window stays as it is.
-        form.showWindowAction->trigger();
+        parts(form).showWindowAction->trigger();
         QVERIFY(form.isVisible());
-        form.slideShowAction->trigger();
+        parts(form).slideShowAction->trigger();
         QVERIFY(viewer.isVisible());
         viewer.close();
         QVERIFY(!viewer.isVisible());
-        form.slideShowButton->click();
+        parts(form).slideShowButton->click();
         QVERIFY(viewer.isVisible());
         viewer.close();
         app.prompts.answer = UserPrompts::Answer::No;
-        form.quitAction->trigger();
+        parts(form).quitAction->trigger();
         QCOMPARE(app.prompts.questions, QStringList{QStringLiteral("Quitter le programme Quorvelle?")});
         QVERIFY(!form.isVisible());
     }
@@ -157,8 +159,8 @@ private Q_SLOTS:
         app.clock.advanceMs(5000);
 
         form.PerformRequest(request);
-        QCOMPARE(form.rotationAction->isChecked(), activeAfter);
-        QCOMPARE(form.rotationButton->isChecked(), activeAfter);
+        QCOMPARE(parts(form).rotationAction->isChecked(), activeAfter);
+        QCOMPARE(parts(form).rotationButton->isChecked(), activeAfter);
         QCOMPARE(form.trayIconIndex(), activeAfter ? 0 : 1);
         // A change starts a new period as the toggle does; a request for the state at hand keeps the running one.
         QCOMPARE(form.rotation().periodStart(), activeBefore == activeAfter ? periodStart : app.clock.Now());
@@ -183,12 +185,8 @@ private Q_SLOTS:
         QFETCH(bool, active);
         QFETCH(bool, missingNext);
         AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
-        SlideShowWindow viewer(&form.pictures());
-        Application links(form, &viewer, nullptr);
+        MainWindow form(app.recordingContext());
+        LinkedSlideShow slideShow(form);
         const QStringList pictures{app.path(QStringLiteral("a.jpg")), app.path(QStringLiteral("b.jpg")),
                                    app.path(QStringLiteral("c.jpg"))};
         for (const QString& picture : pictures) {
@@ -203,27 +201,24 @@ private Q_SLOTS:
         form.PerformRequest(InstanceRequest::Next);
         const int expected = missingNext ? 2 : 1;
         QCOMPARE(form.rotation().currentIndex(), expected);
-        QCOMPARE(installer.installed(), QStringList{form.WallpaperFileName()});
+        QCOMPARE(app.installer.installed(), QStringList{form.WallpaperFileName()});
         QVERIFY(QFile::exists(form.WallpaperFileName()));
-        QCOMPARE(form.previewPanel->Filename(), pictures[expected]);
+        QCOMPARE(parts(form).previewPanel->Filename(), pictures[expected]);
         QCOMPARE(form.selectedRow(), expected);
         // A new period starts with the picture; the rotation keeps its state.
         QCOMPARE(form.rotation().periodStart(), app.clock.Now());
-        QCOMPARE(form.rotationButton->isChecked(), active);
+        QCOMPARE(parts(form).rotationButton->isChecked(), active);
     }
 
     void nextRequestWithNothingToShow()
     {
         AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
+        MainWindow form(app.recordingContext());
         form.PerformRequest(InstanceRequest::Next);
         form.pictures().append(app.path(QStringLiteral("gone.jpg")));
         form.pictures().append(app.path(QStringLiteral("gone too.jpg")));
         form.PerformRequest(InstanceRequest::Next);
-        QVERIFY(installer.installed().isEmpty());
+        QVERIFY(app.installer.installed().isEmpty());
     }
 
     // --show and --slideshow: the windows a second start and the tray's double click show.
@@ -231,8 +226,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        SlideShowWindow viewer(&form.pictures());
-        Application links(form, &viewer, nullptr);
+        LinkedSlideShow slideShow(form);
+        SlideShowWindow& viewer = slideShow.viewer;
         form.PerformRequest(InstanceRequest::SlideShow);
         QVERIFY(viewer.isVisible());
         QVERIFY(!form.isVisible());

@@ -1,7 +1,7 @@
 #include "app/DialogPrompts.h"
-#include "app/MainWindow.h"
 #include "app/QtTranslation.h"
 #include "app/QuorvelleApplication.h"
+#include "ui/MainWindow.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

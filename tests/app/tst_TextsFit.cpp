@@ -4,11 +4,11 @@
 #include "JpegTestFiles.h"
 #include "TestFiles.h"
 #include "app/DialogPrompts.h"
-#include "app/MainWindow.h"
 #include "app/QuorvelleApplication.h"
 #include "controls/TimeOfDayEdit.h"
-#include "dialogs/AboutDialog.h"
-#include "dialogs/OptionsDialog.h"
+#include "ui/AboutDialog.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
 
 #include <QFileDialog>
 #include <QFontInfo>

@@ -4,6 +4,7 @@
 #include "XvfbServer.h"
 #include "platform/TColor.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -100,5 +101,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ListDragging)
+int main(int argc, char** argv)
+{
+    // The suite compares the screen with the selection colour as Qt gives it, which needs a GUI application but
+    // no screen of its own; the program under test gets the X server's environment.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    tst_ListDragging suite;
+    return QTest::qExec(&suite, argc, argv);
+}
 #include "tst_ListDragging.moc"

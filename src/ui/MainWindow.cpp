@@ -4,11 +4,11 @@
 #include "core/WallpaperPipeline.h"
 
 #include "ErrorHandler.h"
+#include "PictureListView.h"
 #include "TrayIcon.h"
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
 #include "core/PictureList.h"
-#include "listview/PictureListView.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
 
@@ -132,6 +132,7 @@ void MainWindow::CreateControls()
     m_rotation = new RotationScheduler(*m_context.clock, *m_pictures, this);
     m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
     screenSettleTimer = new QTimer(this);
+    screenSettleTimer->setObjectName(QStringLiteral("screenSettleTimer"));
     screenSettleTimer->setSingleShot(true);
     connect(screenSettleTimer, &QTimer::timeout, this,
             [this] { ErrorHandler::Guard(this, [this] { applyIfScreensSettled(); }); });

@@ -1,14 +1,15 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
+#include "MainWindowParts.h"
 #include "TestFiles.h"
 #include "app/Application.h"
-#include "app/ErrorHandler.h"
-#include "app/MainWindow.h"
 #include "controls/CountdownBar.h"
 #include "controls/TimeOfDayEdit.h"
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
-#include "dialogs/OptionsDialog.h"
+#include "ui/ErrorHandler.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -187,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(form.inactivityWatch().delaySeconds(), 61);
         QVERIFY(form.inactivityWatch().isEnabled());
         // The picker's time of day in milliseconds, unrounded: the date held with it costs a few bits.
-        const double duration = form.countdownBar->Duration();
+        const double duration = parts(form).countdownBar->Duration();
         QVERIFY2(qAbs(duration - 60000) < 1e-3, qPrintable(QString::number(duration, 'f', 10)));
         QVERIFY2(duration != 60000, "the delay comes back through the date-time value, not rounded");
     }
@@ -201,7 +202,7 @@ private Q_SLOTS:
         form.rotation().setPeriodMs(25 * 3600000.0);
         RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
-        QVERIFY(qAbs(form.countdownBar->Duration() - 3600000) < 1e-3);
+        QVERIFY(qAbs(parts(form).countdownBar->Duration() - 3600000) < 1e-3);
     }
 
     void okAppliesEdits()
@@ -225,8 +226,8 @@ private Q_SLOTS:
             QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         });
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
-        QVERIFY2(qAbs(form.countdownBar->Duration() - 150000) < 1e-3,
-                 qPrintable(QString::number(form.countdownBar->Duration(), 'f', 6)));
+        QVERIFY2(qAbs(parts(form).countdownBar->Duration() - 150000) < 1e-3,
+                 qPrintable(QString::number(parts(form).countdownBar->Duration(), 'f', 6)));
         QCOMPARE(form.inactivityWatch().delaySeconds(), 3600);
         QVERIFY(form.inactivityWatch().isEnabled());
     }
@@ -266,7 +267,7 @@ private Q_SLOTS:
                 dialog.close();
         });
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Cancelled));
-        QCOMPARE(form.countdownBar->Duration(), 60000.0);
+        QCOMPARE(parts(form).countdownBar->Duration(), 60000.0);
         QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
         QVERIFY(form.inactivityWatch().isEnabled());
         QVERIFY(!QFile::exists(entryPath()));
@@ -303,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(stillOpenWhileAway);
         QVERIFY(ended);
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Cancelled));
-        QCOMPARE(form.countdownBar->Duration(), 60000.0);
+        QCOMPARE(parts(form).countdownBar->Duration(), 60000.0);
     }
 
     void startWithTheSession()
@@ -367,7 +368,7 @@ private Q_SLOTS:
         // The dialog stayed usable: "Ok" replaced the entry and applied the delay.
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
         QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
-        QVERIFY(qAbs(form.countdownBar->Duration() - 120000) < 1e-3);
+        QVERIFY(qAbs(parts(form).countdownBar->Duration() - 120000) < 1e-3);
         ErrorHandler::Install(nullptr);
     }
 
@@ -393,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(openAfterOk);
         QCOMPARE(app.prompts.errors, QStringList{"Erreur à définition des données pour 'Wall'."});
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Cancelled));
-        QCOMPARE(form.countdownBar->Duration(), 60000.0);
+        QCOMPARE(parts(form).countdownBar->Duration(), 60000.0);
         ErrorHandler::Install(nullptr);
     }
 };

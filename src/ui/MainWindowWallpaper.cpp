@@ -1,5 +1,5 @@
 // Turning a list entry into the desktop wallpaper, and applying it again when the monitors change.
-#include "app/MainWindow.h"
+#include "MainWindow.h"
 
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"

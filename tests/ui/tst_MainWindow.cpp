@@ -1,14 +1,15 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "MainWindowParts.h"
 #include "TestFiles.h"
-#include "app/ErrorHandler.h"
-#include "app/MainWindow.h"
-#include "app/TrayIcon.h"
 #include "controls/PreviewPanel.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
-#include "listview/PictureListView.h"
+#include "ui/ErrorHandler.h"
+#include "ui/MainWindow.h"
+#include "ui/PictureListView.h"
+#include "ui/TrayIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -62,13 +63,13 @@ private Q_SLOTS:
         QCOMPARE(form.windowTitle(), QStringLiteral("Quorvelle"));
         QCOMPARE(form.SettingsFileName(), app.iniPath());
         QCOMPARE(form.MainSectionName(), QStringLiteral("Wall"));
-        QCOMPARE(form.toolBar->height(), 29);
-        QCOMPARE(form.fileStatusBar->height(), 19);
-        QCOMPARE(form.StatusPanels.size(), 5);
-        for (const QLabel* panel : form.StatusPanels)
+        QCOMPARE(parts(form).toolBar->height(), 29);
+        QCOMPARE(parts(form).fileStatusBar->height(), 19);
+        QCOMPARE(parts(form).StatusPanels.size(), 5);
+        for (const QLabel* panel : parts(form).StatusPanels)
             QCOMPARE(panel->width(), 50);
-        QCOMPARE(form.splitter->handleWidth(), 3);
-        QCOMPARE(form.pictureList->parentWidget(), form.listPane);
+        QCOMPARE(parts(form).splitter->handleWidth(), 3);
+        QCOMPARE(parts(form).pictureList->parentWidget(), parts(form).listPane);
         QCOMPARE(form.minimumSize(), QSize(230, 120));
         QCOMPARE(form.maximumSize(), QGuiApplication::primaryScreen()->size());
     }
@@ -81,12 +82,12 @@ private Q_SLOTS:
         QCOMPARE(form.PanelWidth(), 120);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.listPane->width(), 120);
+        QCOMPARE(parts(form).listPane->width(), 120);
         // The preview takes the change of the window's width; the list pane keeps its own.
         form.resize(500, 300);
-        QTRY_COMPARE(form.listPane->width(), 120);
-        form.splitter->setSizes({150, 200});
-        Q_EMIT form.splitter->splitterMoved(150, 1);
+        QTRY_COMPARE(parts(form).listPane->width(), 120);
+        parts(form).splitter->setSizes({150, 200});
+        Q_EMIT parts(form).splitter->splitterMoved(150, 1);
         QCOMPARE(form.PanelWidth(), 150);
     }
 
@@ -251,7 +252,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        QVERIFY(form.previewPanel->ReleaseWhileHidden());
+        QVERIFY(parts(form).previewPanel->ReleaseWhileHidden());
         const QString bmp = app.path(QStringLiteral("first.bmp"));
         const QString jpeg = app.path(QStringLiteral("second.jpg"));
         QVERIFY(BmpWriter::SaveToFile(JpegTestFiles::SyntheticPhoto(320, 240), bmp));
@@ -262,32 +263,32 @@ private Q_SLOTS:
         // A rotation step.
         form.rotation().setCurrentIndex(0);
         form.rotation().showNextNow();
-        QCOMPARE(form.previewPanel->Filename(), jpeg);
-        QVERIFY(form.previewPanel->HeldPicture().isNull());
-        QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("400x300x16M"));
+        QCOMPARE(parts(form).previewPanel->Filename(), jpeg);
+        QVERIFY(parts(form).previewPanel->HeldPicture().isNull());
+        QCOMPARE(parts(form).StatusPanels[3]->text(), QStringLiteral("400x300x16M"));
         // A selection.
         form.selectRow(0);
         form.previewSelectedEntry();
-        QCOMPARE(form.previewPanel->Filename(), bmp);
-        QVERIFY(form.previewPanel->HeldPicture().isNull());
-        QCOMPARE(form.StatusPanels[0]->text(), QStringLiteral("first.bmp"));
-        QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
+        QCOMPARE(parts(form).previewPanel->Filename(), bmp);
+        QVERIFY(parts(form).previewPanel->HeldPicture().isNull());
+        QCOMPARE(parts(form).StatusPanels[0]->text(), QStringLiteral("first.bmp"));
+        QCOMPARE(parts(form).StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         PreviewPanel reference;
-        reference.resize(form.previewPanel->size());
+        reference.resize(parts(form).previewPanel->size());
         reference.SetFilename(bmp);
-        QCOMPARE(form.previewPanel->grab().toImage().convertToFormat(QImage::Format_RGB32), reference.Render());
+        QCOMPARE(parts(form).previewPanel->grab().toImage().convertToFormat(QImage::Format_RGB32), reference.Render());
         // Shown, the preview holds what its pane shows of the picture, not the whole picture.
-        const QImage held = form.previewPanel->HeldPicture();
+        const QImage held = parts(form).previewPanel->HeldPicture();
         QVERIFY(!held.isNull());
         QCOMPARE(held.size(), reference.HeldPicture().size());
         QCOMPARE_LT(held.width(), 320);
 
         form.hide();
-        QVERIFY(form.previewPanel->HeldPicture().isNull());
-        QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
+        QVERIFY(parts(form).previewPanel->HeldPicture().isNull());
+        QCOMPARE(parts(form).StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
     }
 };
 

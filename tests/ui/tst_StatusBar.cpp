@@ -1,9 +1,10 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "MainWindowParts.h"
 #include "TestFiles.h"
 #include "TestIconTheme.h"
-#include "app/MainWindow.h"
 #include "controls/PreviewPanel.h"
+#include "ui/MainWindow.h"
 
 #include <QFile>
 #include <QLabel>
@@ -44,7 +45,7 @@ private:
     static QStringList texts(const MainWindow& form)
     {
         QStringList list;
-        for (const QLabel* panel : form.StatusPanels)
+        for (const QLabel* panel : parts(form).StatusPanels)
             list.append(panel->text());
         return list;
     }
@@ -56,8 +57,8 @@ private:
     static void verifyPlaces(const MainWindow& form)
     {
         int x = 0;
-        for (const QLabel* panel : form.StatusPanels) {
-            QCOMPARE(panel->parentWidget(), form.fileStatusBar);
+        for (const QLabel* panel : parts(form).StatusPanels) {
+            QCOMPARE(panel->parentWidget(), parts(form).fileStatusBar);
             QCOMPARE(panel->geometry(), QRect(x, 0, panel->width(), 19));
             x += panel->width();
         }
@@ -65,10 +66,10 @@ private:
     // Panel 0 drawn by the window's handler on a fresh button-face canvas of the bar's size.
     static QImage drawFirstPanel(MainWindow& form)
     {
-        QImage image(form.StatusPanels.at(0)->size(), QImage::Format_RGB32);
+        QImage image(parts(form).StatusPanels.at(0)->size(), QImage::Format_RGB32);
         image.fill(ToQColor(clBtnFace));
         QPainter painter(&image);
-        painter.setFont(form.StatusPanels.at(0)->font());
+        painter.setFont(parts(form).StatusPanels.at(0)->font());
         form.drawStatusPanel(painter, 0, image.rect());
         return image;
     }
@@ -81,7 +82,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         QCOMPARE(texts(form), QStringList(5, QString()));
-        for (const QLabel* panel : form.StatusPanels)
+        for (const QLabel* panel : parts(form).StatusPanels)
             QCOMPARE(panel->width(), 50);
         verifyPlaces(form);
     }
@@ -95,14 +96,14 @@ private Q_SLOTS:
         MainWindow form(app.context());
         form.PreviewFile(path);
 
-        QCOMPARE(form.previewPanel->Filename(), path);
+        QCOMPARE(parts(form).previewPanel->Filename(), path);
         const QStringList expected = {QStringLiteral("a.jpg"), QStringLiteral("15/12/2026 10:42:16"),
                                       QStringLiteral("1,50 Ko"), QStringLiteral("16x8x16M"), QString()};
         QCOMPARE(texts(form), expected);
-        QCOMPARE(form.StatusPanels[0]->width(), textWidth(form, expected[0]) + 28);
+        QCOMPARE(parts(form).StatusPanels[0]->width(), textWidth(form, expected[0]) + 28);
         for (int i = 1; i <= 3; ++i)
-            QCOMPARE(form.StatusPanels[i]->width(), textWidth(form, expected[i]) + 8);
-        QCOMPARE(form.StatusPanels[4]->width(), 50);
+            QCOMPARE(parts(form).StatusPanels[i]->width(), textWidth(form, expected[i]) + 8);
+        QCOMPARE(parts(form).StatusPanels[4]->width(), 50);
         verifyPlaces(form);
     }
 
@@ -117,7 +118,7 @@ private Q_SLOTS:
 
         QCOMPARE(texts(form), QStringList({QString(), QStringLiteral("30/12/1899"), QStringLiteral("-1,00 o"),
                                            QStringLiteral("16x8x16M"), QString()}));
-        QCOMPARE(form.StatusPanels[0]->width(), 28);
+        QCOMPARE(parts(form).StatusPanels[0]->width(), 28);
         verifyPlaces(form);
     }
 
@@ -126,8 +127,8 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         form.PreviewFile(app.path(QStringLiteral("gone.bmp")));
-        QCOMPARE(form.StatusPanels[3]->text(), QStringLiteral("0x0x?"));
-        QCOMPARE(form.StatusPanels[2]->text(), QStringLiteral("-1,00 o"));
+        QCOMPARE(parts(form).StatusPanels[3]->text(), QStringLiteral("0x0x?"));
+        QCOMPARE(parts(form).StatusPanels[2]->text(), QStringLiteral("-1,00 o"));
     }
 
     void longNameWidensTheFirstPanel()
@@ -138,8 +139,8 @@ private Q_SLOTS:
         QVERIFY(WriteJpeg1536(path));
         MainWindow form(app.context());
         form.PreviewFile(path);
-        QCOMPARE(form.StatusPanels[0]->width(), textWidth(form, name) + 28);
-        QVERIFY(form.StatusPanels[1]->x() > 200);
+        QCOMPARE(parts(form).StatusPanels[0]->width(), textWidth(form, name) + 28);
+        QVERIFY(parts(form).StatusPanels[1]->x() > 200);
         verifyPlaces(form);
     }
 
@@ -166,7 +167,7 @@ private Q_SLOTS:
                 QVERIFY2(image.pixel(x, y) == expected, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
         // The name from (22, 4), within its text cell.
-        const QFontMetrics metrics(form.StatusPanels[0]->font());
+        const QFontMetrics metrics(parts(form).StatusPanels[0]->font());
         bool ink = false;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 22; x < image.width(); ++x) {
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(ink);
 
         // The panel's own paint gives the same picture.
-        QCOMPARE(form.StatusPanels[0]->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
+        QCOMPARE(parts(form).StatusPanels[0]->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
 
         // Without a file the icon square stays plain.
         form.PreviewFile(app.path(QStringLiteral("gone.jpg")));

@@ -1,9 +1,9 @@
 // Editing the picture list: adding, removing, reordering, previewing and applying entries.
-#include "app/MainWindow.h"
+#include "MainWindow.h"
 #include "core/RotationScheduler.h"
 
+#include "PictureListView.h"
 #include "core/PictureList.h"
-#include "listview/PictureListView.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"

@@ -3,9 +3,9 @@
 #include "RawFileNames.h"
 #include "TestFiles.h"
 #include "TestIconTheme.h"
-#include "listview/FileManager.h"
 #include "platform/DateTimeToStr.h"
 #include "platform/LosslessUtf8.h"
+#include "ui/FileManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "OptionsDialog.h"
 
-#include "app/ErrorHandler.h"
+#include "ErrorHandler.h"
 #include "controls/TimeOfDayEdit.h"
 
 #include <QCheckBox>

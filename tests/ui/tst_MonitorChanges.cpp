@@ -1,15 +1,16 @@
 #include "AppFixture.h"
 #include "FakeMonitorLayoutSource.h"
 #include "JpegTestFiles.h"
+#include "MainWindowParts.h"
 #include "RecordingWallpaperInstaller.h"
 #include "TestFiles.h"
 #include "app/Application.h"
-#include "app/MainWindow.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpReader.h"
 #include "imaging/WallpaperComposer.h"
-#include "viewer/SlideShowWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/SlideShowWindow.h"
 
 #include <QTest>
 #include <QTimer>
@@ -183,8 +184,8 @@ private Q_SLOTS:
         p.changes(3, 150, MainWindow::ScreenSettleMs - 100);
         QCOMPARE(installer.canvases.size(), 1);
         // The timer waits for the rest of the quiet time.
-        QVERIFY(p.form->screenSettleTimer->isActive());
-        QCOMPARE(p.form->screenSettleTimer->interval(), 100);
+        QVERIFY(parts(*p.form).screenSettleTimer->isActive());
+        QCOMPARE(parts(*p.form).screenSettleTimer->interval(), 100);
         p.app.clock.advanceMs(100);
         p.form->applyIfScreensSettled();
         QCOMPARE(installer.canvases.size(), 2);

@@ -1,11 +1,12 @@
 #include "AppFixture.h"
-#include "app/MainWindow.h"
+#include "MainWindowParts.h"
 #include "controls/PreviewPanel.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
-#include "listview/PictureListView.h"
 #include "platform/DroppedFiles.h"
+#include "ui/MainWindow.h"
+#include "ui/PictureListView.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -42,7 +43,7 @@ private Q_SLOTS:
                                             "*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp")});
         // Order kept, a file already present stands twice, nothing is selected.
         QCOMPARE(entries(form), (QStringList{"/p/a.jpg", "/p/c.jpg", "/p/b.bmp", "/p/a.jpg"}));
-        QVERIFY(form.pictureList->selectedRows().isEmpty());
+        QVERIFY(parts(form).pictureList->selectedRows().isEmpty());
 
         app.prompts.filesToChoose.clear();
         form.addPictures();
@@ -68,7 +69,7 @@ private Q_SLOTS:
         form.AddDroppedFiles(DroppedFiles::LocalFiles(&data));
         // The existing files in the drop's order, whatever the length of their names; the rest skipped.
         QCOMPARE(entries(form), (QStringList{b, longName, a}));
-        QVERIFY(form.pictureList->selectedRows().isEmpty());
+        QVERIFY(parts(form).pictureList->selectedRows().isEmpty());
     }
 
     void removeSelected()
@@ -77,8 +78,8 @@ private Q_SLOTS:
         MainWindow form(app.context());
         fill(form, {"A", "B", "C", "D", "E"});
         form.rotation().setCurrentIndex(4);
-        form.pictureList->setRowSelected(1, true);
-        form.pictureList->setRowSelected(3, true);
+        parts(form).pictureList->setRowSelected(1, true);
+        parts(form).pictureList->setRowSelected(3, true);
         form.deleteSelection();
         QCOMPARE(entries(form), (QStringList{"A", "C", "E"}));
         QCOMPARE(form.rotation().currentIndex(), 4);
@@ -111,14 +112,14 @@ private Q_SLOTS:
         }
         fill(form, paths);
         form.PreviewFile(paths[1]);
-        form.pictureList->setCurrentRow(current);
+        parts(form).pictureList->setCurrentRow(current);
         form.listKeyPressed(Qt::Key_Delete);
         QStringList expected;
         for (const QString& name : remaining)
             expected.append(app.path(name + QStringLiteral(".bmp")));
         QCOMPARE(entries(form), expected);
         // The entry before the deleted one is previewed; deleting the first one, or nothing, clears the preview.
-        QCOMPARE(form.previewPanel->Filename(),
+        QCOMPARE(parts(form).previewPanel->Filename(),
                  previewed.isEmpty() ? QString() : app.path(previewed + QStringLiteral(".bmp")));
     }
 
@@ -142,15 +143,15 @@ private Q_SLOTS:
         fill(form, {"A", "B", "C", "D", "E"});
         const quint64 dragged = form.pictures().entryId(from);
         const QString draggedPath = form.pictures().path(from);
-        form.pictureList->setCurrentRow(from);
+        parts(form).pictureList->setCurrentRow(from);
         form.rotation().setCurrentIndex(3);
         form.moveDraggedEntries(onto);
         QCOMPARE(entries(form), expected);
         // The same entry travels, so whatever it carries travels with it; it stays the one selected entry.
         const int landed = int(expected.indexOf(draggedPath));
         QCOMPARE(form.pictures().entryId(landed), dragged);
-        QCOMPARE(form.pictureList->currentRow(), landed);
-        QCOMPARE(form.pictureList->selectedRows(), QList<int>{landed});
+        QCOMPARE(parts(form).pictureList->currentRow(), landed);
+        QCOMPARE(parts(form).pictureList->selectedRows(), QList<int>{landed});
         QCOMPARE(form.rotation().currentIndex(), 3);
     }
 
@@ -160,14 +161,14 @@ private Q_SLOTS:
         MainWindow form(app.context());
         fill(form, {"A", "B", "C"});
         app.clock.set(45000.25);
-        form.pictureList->setCurrentRow(2);
+        parts(form).pictureList->setCurrentRow(2);
         form.applySelectedEntry();
         QCOMPARE(form.rotation().currentIndex(), 2);
         QCOMPARE(form.rotation().periodStart(), 45000.25);
 
         // Nothing selected in single selection: nothing happens.
         form.setRotationActive(true);
-        form.pictureList->clearSelection();
+        parts(form).pictureList->clearSelection();
         app.clock.set(45001.0);
         form.applySelectedEntry();
         QCOMPARE(form.rotation().currentIndex(), 2);
@@ -179,11 +180,11 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         fill(form, {"A", "B"});
-        QCOMPARE(form.pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(parts(form).pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
         form.setRotationActive(true);
-        QCOMPARE(form.pictureList->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(parts(form).pictureList->selectionMode(), QAbstractItemView::SingleSelection);
         form.setRotationActive(false);
-        QCOMPARE(form.pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(parts(form).pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(entries(form), (QStringList{"A", "B"}));
     }
 };

@@ -1,16 +1,17 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "LinkedSlideShow.h"
 #include "RecordingWallpaperInstaller.h"
 #include "TestFiles.h"
 #include "app/Application.h"
-#include "app/MainWindow.h"
 #include "controls/SlidePanel.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/WallpaperComposer.h"
-#include "viewer/SlideShowWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/SlideShowWindow.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -38,18 +39,14 @@ private Q_SLOTS:
     void applyWritesAndInstalls()
     {
         AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
-        SlideShowWindow viewer(&form.pictures());
-        Application links(form, &viewer, nullptr);
+        MainWindow form(app.recordingContext());
+        LinkedSlideShow slideShow(form);
         const QString picture = brightJpeg(300, 200);
 
         form.ApplyWallpaper(picture);
         const QString file = app.path(QStringLiteral("Wall.bmp"));
         QCOMPARE(form.WallpaperFileName(), file);
-        QCOMPARE(installer.installed(), QStringList{file});
+        QCOMPARE(app.installer.installed(), QStringList{file});
         Bitmap written;
         QVERIFY(BmpReader::LoadFromFile(file, written));
         QCOMPARE(written.Format(), PixelFormat::Bits32);
@@ -66,50 +63,44 @@ private Q_SLOTS:
     void openViewerShowsThePicture()
     {
         AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
-        SlideShowWindow viewer(&form.pictures());
-        Application links(form, &viewer, nullptr);
+        MainWindow form(app.recordingContext());
+        LinkedSlideShow slideShow(form);
+        SlideShowWindow& viewer = slideShow.viewer;
         viewer.show();
         const QString picture = brightJpeg(40, 30);
         form.ApplyWallpaper(picture);
         // The viewer shows it; the wallpaper and its file stay as they were.
         QCOMPARE(viewer.slidePanel->Filename(), picture);
-        QVERIFY(installer.installed().isEmpty());
+        QVERIFY(app.installer.installed().isEmpty());
         QVERIFY(!QFile::exists(form.WallpaperFileName()));
         // Closed on the list's entry, that picture becomes the wallpaper.
         form.pictures().append(picture);
         form.selectRow(0);
         viewer.close();
-        QCOMPARE(installer.installed().size(), 1);
+        QCOMPARE(app.installer.installed().size(), 1);
         QCOMPARE(form.rotation().currentIndex(), 0);
     }
 
     void failuresChangeNothing()
     {
         AppFixture app;
-        RecordingWallpaperInstaller installer;
-        AppContext context = app.context();
-        context.wallpaper = &installer;
-        MainWindow form(context);
+        MainWindow form(app.recordingContext());
         SlideShowWindow viewer(&form.pictures());
 
         // The viewer not created yet.
         form.ApplyWallpaper(brightJpeg(30, 20));
-        QVERIFY(installer.installed().isEmpty());
+        QVERIFY(app.installer.installed().isEmpty());
 
         Application links(form, &viewer, nullptr);
         form.ApplyWallpaper(brightJpeg(30, 20));
-        QCOMPARE(installer.installed().size(), 1);
+        QCOMPARE(app.installer.installed().size(), 1);
         const QByteArray before = readTestFile(form.WallpaperFileName());
         form.ApplyWallpaper(m_dir.filePath(QStringLiteral("missing.jpg")));
         form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
         form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
         form.ApplyWallpaper(failingJpeg());
         form.ApplyWallpaper(m_dir.path());
-        QCOMPARE(installer.installed().size(), 1);
+        QCOMPARE(app.installer.installed().size(), 1);
         QFile after(form.WallpaperFileName());
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before);
@@ -118,7 +109,7 @@ private Q_SLOTS:
         // The next picture is written whole, nothing of the failed attempts left in it.
         const QString next = writeTestFileIn(m_dir, QStringLiteral("next.jpg"), JpegTestFiles::SyntheticJpeg(50, 90));
         form.ApplyWallpaper(next);
-        QCOMPARE(installer.installed().size(), 2);
+        QCOMPARE(app.installer.installed().size(), 2);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, MainWindow::ScreenSize())));
     }

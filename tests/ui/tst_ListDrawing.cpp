@@ -1,15 +1,16 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "MainWindowParts.h"
 #include "TestFiles.h"
 #include "ThumbnailPixels.h"
-#include "app/MainWindow.h"
 #include "core/PictureList.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/MakeThumbnail.h"
-#include "listview/PictureListDelegate.h"
-#include "listview/PictureListView.h"
 #include "platform/MinimizeName.h"
 #include "platform/TColor.h"
+#include "ui/MainWindow.h"
+#include "ui/PictureListDelegate.h"
+#include "ui/PictureListView.h"
 
 #include <QDir>
 #include <QFile>
@@ -485,7 +486,7 @@ private Q_SLOTS:
         const int before = PictureList::liveThumbnails();
         {
             MainWindow form(app.context());
-            PictureListView* list = form.pictureList;
+            PictureListView* list = parts(form).pictureList;
             PictureList& pictures = form.pictures();
             list->delegate()->setScrollPause(0);
             QHash<QString, int> calls;

@@ -1,12 +1,12 @@
 // The main window's state to and from the settings file.
 #include "MainWindow.h"
 
+#include "PictureListView.h"
 #include "controls/CountdownBar.h"
 #include "core/AppSettings.h"
 #include "core/InactivityWatch.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
-#include "listview/PictureListView.h"
 
 void MainWindow::LoadSettings()
 {

@@ -1,15 +1,16 @@
 #include "AppFixture.h"
+#include "MainWindowParts.h"
 #include "RecordingWallpaperInstaller.h"
 #include "TestFiles.h"
 #include "app/Application.h"
-#include "app/Artwork.h"
-#include "app/MainWindow.h"
 #include "controls/CountdownBar.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
-#include "listview/PictureListView.h"
-#include "viewer/SlideShowWindow.h"
+#include "ui/Artwork.h"
+#include "ui/MainWindow.h"
+#include "ui/PictureListView.h"
+#include "ui/SlideShowWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,7 +39,7 @@ private:
             AppContext context = app.context();
             context.wallpaper = &installer;
             form = std::make_unique<MainWindow>(context);
-            viewer = std::make_unique<SlideShowWindow>(form->pictureList->model());
+            viewer = std::make_unique<SlideShowWindow>(&form->pictures());
             links = std::make_unique<Application>(*form, viewer.get(), nullptr);
             QImage image(4, 3, QImage::Format_RGB32);
             image.fill(Qt::white);
@@ -65,12 +66,12 @@ private:
     static void verifyState(MainWindow& form, bool active)
     {
         QCOMPARE(form.rotation().isActive(), active);
-        QCOMPARE(form.rotationButton->isChecked(), active);
-        QCOMPARE(form.rotationAction->isChecked(), active);
+        QCOMPARE(parts(form).rotationButton->isChecked(), active);
+        QCOMPARE(parts(form).rotationAction->isChecked(), active);
         QCOMPARE(form.trayIconIndex(), active ? 0 : 1);
         QCOMPARE(pixels(QApplication::windowIcon()), pixels(Artwork::StateIcon(active ? 0 : 1)));
-        QCOMPARE(pixels(form.rotationButton->icon()), pixels(Artwork::StateIcon(active ? 2 : 3)));
-        QCOMPARE(form.pictureList->selectionMode(),
+        QCOMPARE(pixels(parts(form).rotationButton->icon()), pixels(Artwork::StateIcon(active ? 2 : 3)));
+        QCOMPARE(parts(form).pictureList->selectionMode(),
                  active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     }
 
@@ -101,27 +102,27 @@ private Q_SLOTS:
     void barShowsThePeriodAndTheTimeIntoIt()
     {
         Rotation r(QStringLiteral("ABC"));
-        QCOMPARE(r.form->countdownBar->Duration(), 60000.0);
+        QCOMPARE(parts(*r.form).countdownBar->Duration(), 60000.0);
         r.form->rotation().setPeriodMs(90000);
-        QCOMPARE(r.form->countdownBar->Duration(), 90000.0);
+        QCOMPARE(parts(*r.form).countdownBar->Duration(), 90000.0);
         r.form->setRotationActive(true);
         r.tick(30000);
-        QVERIFY(qAbs(r.form->countdownBar->Position() - 30000) < 0.01);
+        QVERIFY(qAbs(parts(*r.form).countdownBar->Position() - 30000) < 0.01);
         r.form->setRotationActive(false);
-        QCOMPARE(r.form->countdownBar->Position(), 0.0);
+        QCOMPARE(parts(*r.form).countdownBar->Position(), 0.0);
     }
 
     void fivePlacesAgree()
     {
         Rotation r(QStringLiteral("AB"));
         verifyState(*r.form, false);
-        r.form->rotationButton->click();
+        parts(*r.form).rotationButton->click();
         verifyState(*r.form, true);
-        r.form->rotationButton->click();
+        parts(*r.form).rotationButton->click();
         verifyState(*r.form, false);
-        r.form->rotationAction->trigger();
+        parts(*r.form).rotationAction->trigger();
         verifyState(*r.form, true);
-        r.form->rotationAction->trigger();
+        parts(*r.form).rotationAction->trigger();
         verifyState(*r.form, false);
 
         AppFixture app;

@@ -94,6 +94,12 @@ void MainWindow::CreateTrayMenu()
     rotationAction->setCheckable(true);
     trayMenu->addSeparator();
     quitAction = trayMenu->addAction(QStringLiteral("Quitter"));
+    aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    showWindowAction->setObjectName(QStringLiteral("showWindowAction"));
+    optionsAction->setObjectName(QStringLiteral("optionsAction"));
+    slideShowAction->setObjectName(QStringLiteral("slideShowAction"));
+    rotationAction->setObjectName(QStringLiteral("rotationAction"));
+    quitAction->setObjectName(QStringLiteral("quitAction"));
 
     connect(aboutAction, &QAction::triggered, this, [this] { ErrorHandler::Guard(this, [this] { showAbout(); }); });
     connect(showWindowAction, &QAction::triggered, this, &MainWindow::showMainWindow);

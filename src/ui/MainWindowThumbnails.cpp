@@ -1,7 +1,7 @@
 // The main window's share of the list's thumbnails: their release when the window goes.
-#include "app/MainWindow.h"
+#include "MainWindow.h"
 
-#include "listview/PictureListView.h"
+#include "PictureListView.h"
 
 void MainWindow::FreeThumbnails()
 {

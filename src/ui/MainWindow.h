@@ -29,7 +29,7 @@ class PreviewPanel;
 class WallpaperPipeline;
 
 // The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It owns
-// the program's state; its methods are defined in the folder of their role (settings, rotation, viewer...).
+// the program's state; its methods are defined in MainWindow*.cpp by role (settings, rotation, list...).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -115,7 +115,6 @@ public:
     // screenSettleTimer's tick: applies again when the last change is old enough, else waits for the rest.
     void applyIfScreensSettled();
     static constexpr int ScreenSettleMs = 400;
-    QTimer* screenSettleTimer = nullptr;
     // Asks for the full-screen viewer (brought to the front when it is open already).
     void showSlideShow();
     // Asks for the viewer as the active window, as the tray icon's double click does.
@@ -130,35 +129,13 @@ public:
     // Shared state, read and written by the roles of the window.
     WindowPlacement SavedPlacement;
 
-    QWidget* toolBar = nullptr;
-    CountdownBar* countdownBar = nullptr;
-    QWidget* listPane = nullptr;
-    PictureListView* pictureList = nullptr;
-    QSplitter* splitter = nullptr;
-    PreviewPanel* previewPanel = nullptr;
-    QStatusBar* fileStatusBar = nullptr;
-    QList<QLabel*> StatusPanels;
-    QToolButton* slideShowButton = nullptr;
-    QToolButton* optionsButton = nullptr;
-    QToolButton* addPicturesButton = nullptr;
-    QToolButton* deleteSelectionButton = nullptr;
-    QToolButton* aboutButton = nullptr;
-    QToolButton* rotationButton = nullptr;
-    QMenu* trayMenu = nullptr;
-    QAction* aboutAction = nullptr;
-    QAction* showWindowAction = nullptr;
-    QAction* optionsAction = nullptr;
-    QAction* slideShowAction = nullptr;
-    QAction* rotationAction = nullptr;
-    QAction* quitAction = nullptr;
-
     // The list pane's width as the user left it.
     int PanelWidth() const;
     void SetPanelWidth(int width);
     // Shows the entry's picture in the preview.
     void PreviewFile(const QString& path);
 
-    // Status bar (listview/StatusBar.cpp): the preview's file described in the panels, panel 0 drawn here.
+    // Status bar (MainWindowStatusBar.cpp): the preview's file described in the panels, panel 0 drawn here.
     void describePreviewedFile();
     void drawStatusPanel(QPainter& canvas, int panel, const QRect& rect);
     void CreateStatusPanels();
@@ -183,6 +160,30 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The window's parts; each has an object name of the same spelling, by which tests and tools find it.
+    QWidget* toolBar = nullptr;
+    CountdownBar* countdownBar = nullptr;
+    QWidget* listPane = nullptr;
+    PictureListView* pictureList = nullptr;
+    QSplitter* splitter = nullptr;
+    PreviewPanel* previewPanel = nullptr;
+    QStatusBar* fileStatusBar = nullptr;
+    QList<QLabel*> StatusPanels;
+    QToolButton* slideShowButton = nullptr;
+    QToolButton* optionsButton = nullptr;
+    QToolButton* addPicturesButton = nullptr;
+    QToolButton* deleteSelectionButton = nullptr;
+    QToolButton* aboutButton = nullptr;
+    QToolButton* rotationButton = nullptr;
+    QMenu* trayMenu = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* showWindowAction = nullptr;
+    QAction* optionsAction = nullptr;
+    QAction* slideShowAction = nullptr;
+    QAction* rotationAction = nullptr;
+    QAction* quitAction = nullptr;
+    QTimer* screenSettleTimer = nullptr;
+
     void startUp();
     void shutDown();
     void handleClose(QCloseEvent* event);

@@ -1,10 +1,10 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
 #include "app/Application.h"
-#include "app/MainWindow.h"
 #include "core/InactivityWatch.h"
 #include "core/PictureList.h"
-#include "viewer/SlideShowWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/SlideShowWindow.h"
 
 #include <QTest>
 #include <QTimer>

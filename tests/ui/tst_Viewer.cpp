@@ -3,15 +3,16 @@
 
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
+#include "MainWindowParts.h"
 #include "TestFiles.h"
 #include "app/Application.h"
-#include "app/MainWindow.h"
 #include "controls/SlidePicture.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
-#include "listview/PictureListView.h"
 #include "platform/ScreenSaverInhibitor.h"
-#include "viewer/SlideShowWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/PictureListView.h"
+#include "ui/SlideShowWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -76,7 +77,7 @@ struct Viewer
         AppContext context = app.context();
         context.clock = &clock;
         mainWindow = std::make_unique<MainWindow>(context);
-        slideShow = std::make_unique<SlideShowWindow>(mainWindow->pictureList->model());
+        slideShow = std::make_unique<SlideShowWindow>(&mainWindow->pictures());
         slideShow->SetScreenSaverInhibitor(&inhibitor);
         QObject::connect(slideShow.get(), &SlideShowWindow::finished, [this](int row) { finishedRows.append(row); });
         links = std::make_unique<Application>(*mainWindow, slideShow.get(), nullptr);
@@ -96,7 +97,7 @@ struct Viewer
     QList<int> selectedRows() const
     {
         QList<int> rows;
-        for (const QModelIndex& index : mainWindow->pictureList->selectionModel()->selectedRows())
+        for (const QModelIndex& index : parts(*mainWindow).pictureList->selectionModel()->selectedRows())
             rows.append(index.row());
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -217,8 +218,8 @@ private Q_SLOTS:
         Viewer v;
         SlideShowWindow& form = *v.slideShow;
         // Rotation inactive: the list allows several selected entries.
-        v.mainWindow->pictureList->setRowSelected(0, true);
-        v.mainWindow->pictureList->setRowSelected(4, true);
+        parts(*v.mainWindow).pictureList->setRowSelected(0, true);
+        parts(*v.mainWindow).pictureList->setRowSelected(4, true);
         v.mainWindow->selectRow(start);
         v.open();
         QTest::keyClick(&form, Qt::Key(key));
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(v.finishedRows.isEmpty());
         QCOMPARE(form.slidePanel->Filename(), v.files[shown]);
         // The entry shown is the list's one selected entry.
-        QCOMPARE(v.mainWindow->pictureList->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(parts(*v.mainWindow).pictureList->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(v.mainWindow->selectedRow(), shown);
         QCOMPARE(v.selectedRows(), QList<int>{shown});
         // The rotation's index moves only when the viewer closes.
@@ -442,7 +443,7 @@ private Q_SLOTS:
         QVERIFY(!v.clock.seenTimerActive);
         QVERIFY(!v.clock.seenCursorHidden);
         // Several entries may be selected again unless the rotation runs.
-        QCOMPARE(v.mainWindow->pictureList->selectionMode(),
+        QCOMPARE(parts(*v.mainWindow).pictureList->selectionMode(),
                  active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
         QCOMPARE(v.inhibitor.calls, (QStringList{QStringLiteral("Inhibit Quorvelle | Diaporama plein écran"),
                                                  QStringLiteral("UnInhibit")}));

@@ -1,8 +1,8 @@
 #include "AboutDialog.h"
 
-#include "listview/FileManager.h"
+#include "FileManager.h"
 
-#include "app/VersionResource.h"
+#include "VersionResource.h"
 #include "controls/LinkLabel.h"
 #include "platform/DateTime.h"
 #include "platform/FileAccess.h"

@@ -1,12 +1,12 @@
 // The rotation as the main window shows it: its state on the buttons, the menu and the icons, its countdown on
 // the bar, and the picture that is due.
-#include "app/MainWindow.h"
+#include "MainWindow.h"
 
-#include "app/Artwork.h"
-#include "app/ErrorHandler.h"
+#include "Artwork.h"
+#include "ErrorHandler.h"
+#include "PictureListView.h"
 #include "controls/CountdownBar.h"
 #include "core/RotationScheduler.h"
-#include "listview/PictureListView.h"
 
 #include <QAction>
 #include <QToolButton>

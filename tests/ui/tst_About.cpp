@@ -2,11 +2,11 @@
 #include "BinaryTestFiles.h"
 #include "TestFiles.h"
 #include "app/Application.h"
-#include "app/MainWindow.h"
-#include "app/VersionResource.h"
 #include "controls/LinkLabel.h"
-#include "dialogs/AboutDialog.h"
 #include "platform/VersionInfo.h"
+#include "ui/AboutDialog.h"
+#include "ui/MainWindow.h"
+#include "ui/VersionResource.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -2,18 +2,19 @@
 #include "FifoTrap.h"
 #include "FullDisk.h"
 #include "JpegTestFiles.h"
+#include "MainWindowParts.h"
 #include "RawFileNames.h"
-#include "app/ErrorHandler.h"
-#include "app/MainWindow.h"
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
 #include "core/InactivityWatch.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
-#include "listview/PictureListView.h"
 #include "platform/AppError.h"
 #include "platform/LosslessUtf8.h"
 #include "platform/Paths.h"
+#include "ui/ErrorHandler.h"
+#include "ui/MainWindow.h"
+#include "ui/PictureListView.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ private:
     static QList<int> selectedRows(const MainWindow& form)
     {
         QList<int> rows;
-        for (const QModelIndex& index : form.pictureList->selectionModel()->selectedRows())
+        for (const QModelIndex& index : parts(form).pictureList->selectionModel()->selectedRows())
             rows.append(index.row());
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -66,12 +67,12 @@ private Q_SLOTS:
         QCOMPARE(form.SavedPlacement.state, WindowShowState::Normal);
         QCOMPARE(form.geometry(), QRect(200, 200, 300, 200));
         QCOMPARE(form.PanelWidth(), 150);
-        QCOMPARE(form.countdownBar->Duration(), 60000.0);
-        QVERIFY(form.countdownBar->DecCount());
+        QCOMPARE(parts(form).countdownBar->Duration(), 60000.0);
+        QVERIFY(parts(form).countdownBar->DecCount());
         QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
         QVERIFY(!form.inactivityWatch().isEnabled());
         QCOMPARE(form.pictures().count(), 0);
-        QCOMPARE(form.pictureList->currentRow(), -1);
+        QCOMPARE(parts(form).pictureList->currentRow(), -1);
         QVERIFY(!form.rotation().isActive());
         QCOMPARE(form.rotation().currentIndex(), 0);
         QVERIFY(!form.isVisible());
@@ -118,7 +119,7 @@ private Q_SLOTS:
         app.writeIni("[Wall]\n" + lines + "\n");
         MainWindow form(app.context());
         QCOMPARE(form.geometry(), geometry);
-        QCOMPARE(form.countdownBar->Duration(), duration);
+        QCOMPARE(parts(form).countdownBar->Duration(), duration);
         QCOMPARE(form.rotation().isActive(), active);
         QCOMPARE(form.inactivityWatch().delaySeconds(), delay);
         QCOMPARE(form.inactivityWatch().isEnabled(), inactivity);
@@ -129,7 +130,7 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni("[Autre]\nTime=9\n[Wall]\nTime=3\n");
         MainWindow form(app.context());
-        QCOMPARE(form.countdownBar->Duration(), 3000.0);
+        QCOMPARE(parts(form).countdownBar->Duration(), 3000.0);
     }
 
     void currentEntry_data()
@@ -149,7 +150,7 @@ private Q_SLOTS:
         app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n" + fileList(5));
         MainWindow form(app.context());
         QCOMPARE(form.rotation().currentIndex(), index);
-        QCOMPARE(form.pictureList->currentRow(), selected);
+        QCOMPARE(parts(form).pictureList->currentRow(), selected);
         QCOMPARE(selectedRows(form), QList<int>{selected});
     }
 
@@ -324,7 +325,7 @@ private Q_SLOTS:
         }
         MainWindow form(app.context());
         QCOMPARE(form.pictures().count(), 0);
-        QCOMPARE(form.countdownBar->Duration(), 60000.0);
+        QCOMPARE(parts(form).countdownBar->Duration(), 60000.0);
         form.show();
         QVERIFY(!form.close());
         QCOMPARE(app.prompts.errors, QStringList{QStringLiteral("Ne peut \u00E9crire dans %1.").arg(app.iniPath())});
@@ -352,7 +353,7 @@ private Q_SLOTS:
             MainWindow form(app.context());
             QCOMPARE(form.pictures().count(), 2);
             QVERIFY(!Paths::FileExists(form.pictures().path(index)));
-            QVERIFY(form.previewPanel->HeldPicture().isNull());
+            QVERIFY(parts(form).previewPanel->HeldPicture().isNull());
         }
         QVERIFY2(!jpeg.WasOpened(), "the JPEG-named FIFO was opened");
         QVERIFY2(!bmp.WasOpened(), "the BMP-named FIFO was opened");
@@ -373,7 +374,7 @@ private Q_SLOTS:
         const QString entry = form.pictures().path(0);
         QCOMPARE(entry, LosslessUtf8::Decode(name));
         QVERIFY(Paths::FileExists(entry));
-        QCOMPARE(form.previewPanel->ImageWidth(), 40);
+        QCOMPARE(parts(form).previewPanel->ImageWidth(), 40);
         form.SaveSettings();
         QVERIFY2(app.readIni().endsWith(list), app.readIni().constData());
     }
