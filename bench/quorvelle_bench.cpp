@@ -11,8 +11,6 @@
 #include "TrayHost.h"
 #include "XvfbServer.h"
 
-#include "ui/AppContext.h"
-#include "ui/MainWindow.h"
 #include "controls/PreviewPanel.h"
 #include "controls/SlidePanel.h"
 #include "core/PictureList.h"
@@ -20,9 +18,11 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/MakeThumbnail.h"
 #include "imaging/WallpaperComposer.h"
+#include "platform/IniFile.h"
+#include "ui/AppContext.h"
+#include "ui/MainWindow.h"
 #include "ui/PictureListDelegate.h"
 #include "ui/PictureListView.h"
-#include "platform/IniFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -60,7 +60,7 @@
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-const QSize ScreenSize(1920, 1080);
+const QSize screenSize(1920, 1080);
 constexpr int ThumbnailSide = PictureListDelegate::ItemHeight - 4; // as the list draws its entries
 const QSize VignetteSize(195, 168);
 constexpr int ListEntries = 1000;
@@ -491,14 +491,14 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
     const QString work = args.work;
 
     if (args.figure == QLatin1String("compose")) {
-        // The figure is what MainWindow::ApplyWallpaper does before the disk: compose into the canvas it keeps
+        // The figure is what MainWindow::applyWallpaper does before the disk: compose into the canvas it keeps
         // between rotations, then stream the file's bytes, here into a device in memory that is kept too (as
         // djpeg decodes to /dev/null). Writing the file (an atomic replace that waits for the disk) is timed
         // apart and given in the note.
         const QString target = QDir(work).filePath(QStringLiteral("wallpaper.bmp"));
         QImage canvas;
         QByteArray fileBytes;
-        fileBytes.reserve(BmpWriter::FileSize32(ScreenSize));
+        fileBytes.reserve(BmpWriter::FileSize32(screenSize));
         QBuffer device(&fileBytes);
         if (!device.open(QIODevice::WriteOnly))
             return 3;
@@ -509,7 +509,7 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
         times = Time(args.repetitions, [&] {
             QElapsedTimer timer;
             timer.start();
-            failed = !WallpaperComposer::ComposeInto(args.file, ScreenSize, canvas) || failed;
+            failed = !WallpaperComposer::ComposeInto(args.file, screenSize, canvas) || failed;
             const qint64 composed = timer.nsecsElapsed();
             device.seek(0);
             failed = !BmpWriter::Write32(canvas, device) || failed;
@@ -540,7 +540,7 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
     } else if (args.figure == QLatin1String("diapo")) {
         app = MakeApplication(argc, argv);
         SlidePanel diapo;
-        diapo.resize(ScreenSize);
+        diapo.resize(screenSize);
         diapo.show();
         RunLoop(50);
         times = Time(args.repetitions, [&] { diapo.SetFilename(args.file); });
@@ -633,9 +633,9 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
                       IniText(10000, QStringLiteral("Wall"), args.file).toUtf8());
         MainWindow form(context);
         if (args.figure == QLatin1String("form-load"))
-            times = Time(args.repetitions, [&] { form.LoadSettings(); });
+            times = Time(args.repetitions, [&] { form.loadSettings(); });
         else
-            times = Time(args.repetitions, [&] { form.SaveSettings(); });
+            times = Time(args.repetitions, [&] { form.saveSettings(); });
         if (form.pictures().count() != 10000)
             return 3;
     } else if (args.figure == QLatin1String("list")) {
@@ -1085,8 +1085,8 @@ int RunParent(int argc, char** argv, const Options& options)
     const Picture& screen = pictures[2];
     for (const auto& [figure, name] : {std::pair{QStringLiteral("ini-load"), QStringLiteral("(5) IniFile read")},
                                        std::pair{QStringLiteral("ini-save"), QStringLiteral("(5) IniFile rewrite")},
-                                       std::pair{QStringLiteral("form-load"), QStringLiteral("(5) LoadSettings")},
-                                       std::pair{QStringLiteral("form-save"), QStringLiteral("(5) SaveSettings")}}) {
+                                       std::pair{QStringLiteral("form-load"), QStringLiteral("(5) loadSettings")},
+                                       std::pair{QStringLiteral("form-save"), QStringLiteral("(5) saveSettings")}}) {
         if (!options.Runs(QStringLiteral("settings")))
             break;
         Row row{name, QStringLiteral("10 000 entries"), ours(figure, screen), {}, QStringLiteral("< 50 ms"), {}};

@@ -46,7 +46,7 @@ Application::~Application() = default;
 
 void Application::showAbout()
 {
-    m_about->SetFilename(m_mainWindow.Context().exePath);
+    m_about->SetFilename(m_mainWindow.context().exePath);
     m_about->openDialog();
 }
 
@@ -71,7 +71,7 @@ void Application::showOrInstall(const QString& path)
         m_slideShow->showPicture(path);
         return;
     }
-    m_mainWindow.InstallWallpaper(path);
+    m_mainWindow.installWallpaper(path);
 }
 
 void Application::followPrimaryScreen()

@@ -70,7 +70,7 @@ int RunProgram(int argc, char* argv[])
 
     QuorvelleApplication app(argc, argv);
     const QString exePath = Paths::ApplicationExeName();
-    const QString instanceClassName = MainWindow::InstanceClassName(exePath);
+    const QString instanceClassName = MainWindow::instanceClassName(exePath);
     // The windows' X11 class is the running copy's key; the desktop lists the program by its name.
     WindowClass::Pin(instanceClassName, QStringLiteral("Quorvelle"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -113,7 +113,7 @@ int RunProgram(int argc, char* argv[])
     auto slideShow = std::make_unique<SlideShowWindow>(&mainWindow->pictures());
     auto optionsDialog = std::make_unique<OptionsDialog>(context.exePath);
     Application application(*mainWindow, slideShow.get(), optionsDialog.get());
-    QObject::connect(&instance, &SingleInstance::requestReceived, mainWindow.get(), &MainWindow::PerformRequest);
+    QObject::connect(&instance, &SingleInstance::requestReceived, mainWindow.get(), &MainWindow::performRequest);
     QObject::connect(mainWindow.get(), &MainWindow::quitConfirmed, &sessionEnd, &SessionEnd::quit);
     QObject::connect(&sessionEnd, &SessionEnd::saveRequested, mainWindow.get(), &MainWindow::saveAtSessionEnd);
     QObject::connect(&sessionEnd, &SessionEnd::endRequested, mainWindow.get(), &MainWindow::saveAtSessionEnd);
@@ -122,8 +122,8 @@ int RunProgram(int argc, char* argv[])
     if (!trayPresent) {
         mainWindow->show();
         QObject::connect(&statusNotifierHost, &StatusNotifierHostWatcher::hostRegistered, mainWindow.get(),
-                         &MainWindow::ShowTrayIcon);
-        QObject::connect(&xembedTray, &XEmbedTrayWatcher::trayAppeared, mainWindow.get(), &MainWindow::ShowTrayIcon);
+                         &MainWindow::showTrayIcon);
+        QObject::connect(&xembedTray, &XEmbedTrayWatcher::trayAppeared, mainWindow.get(), &MainWindow::showTrayIcon);
     }
     // Qt's screens tell of monitors; the window system's own watch also of a screen resized under them.
     const std::unique_ptr<ScreenChangeWatch> screenChanges =
@@ -138,7 +138,7 @@ int RunProgram(int argc, char* argv[])
     // No copy ran to take the command: this one carries it out once it runs.
     if (command.hasCommand)
         QTimer::singleShot(0, mainWindow.get(),
-                           [&mainWindow, &command] { mainWindow->PerformRequest(command.request); });
+                           [&mainWindow, &command] { mainWindow->performRequest(command.request); });
 
     const int result = app.exec();
     // The main window goes first, as its destruction releases what the others may still show.

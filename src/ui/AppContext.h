@@ -22,7 +22,7 @@ struct AppContext
     MonitorLayoutSource* monitors = nullptr;
     // The desktop-wide input watch of the inactivity watch; none means the system refuses it.
     InputActivitySource* inputActivity = nullptr;
-    // The desktop has no notification area yet: the tray icon waits for ShowTrayIcon() instead of coming with
+    // The desktop has no notification area yet: the tray icon waits for showTrayIcon() instead of coming with
     // the window.
     bool trayIconDeferred = false;
 };

@@ -37,9 +37,9 @@ MainWindow::MainWindow(const AppContext& context, QWidget* parent) : QMainWindow
     setWindowTitle(QStringLiteral("Quorvelle"));
     setObjectName(QStringLiteral("mainWindow"));
     m_wallpaperPipeline = std::make_unique<WallpaperPipeline>(
-        m_context.wallpaper, [this] { return WallpaperFileName(); }, [this] { return CurrentMonitorLayout(); });
-    CreateControls();
-    LimitTrackSize();
+        m_context.wallpaper, [this] { return wallpaperFileName(); }, [this] { return currentMonitorLayout(); });
+    createControls();
+    limitTrackSize();
     resize(391, 243);
     startUp();
 }
@@ -49,29 +49,29 @@ MainWindow::~MainWindow()
     shutDown();
 }
 
-QString MainWindow::InstanceClassName(const QString& exePath)
+QString MainWindow::instanceClassName(const QString& exePath)
 {
     return Paths::BaseName(exePath) + QLatin1Char('!');
 }
 
-QString MainWindow::ProgramFileName(const QString& extension) const
+QString MainWindow::programFileName(const QString& extension) const
 {
     if (m_context.filesFolder.isEmpty())
         return Paths::ChangeFileExt(m_context.exePath, extension);
     return m_context.filesFolder + QLatin1Char('/') + Paths::BaseName(m_context.exePath) + extension;
 }
 
-QString MainWindow::SettingsFileName() const
+QString MainWindow::settingsFileName() const
 {
-    return ProgramFileName(QStringLiteral(".ini"));
+    return programFileName(QStringLiteral(".ini"));
 }
 
-QString MainWindow::MainSectionName() const
+QString MainWindow::mainSectionName() const
 {
     return Paths::BaseName(m_context.exePath);
 }
 
-void MainWindow::CreateControls()
+void MainWindow::createControls()
 {
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -86,7 +86,7 @@ void MainWindow::CreateControls()
     countdownBar->setGeometry(182, 2, 79, 21);
     countdownBar->SetProgressColor(clNavy);
     countdownBar->SetNegative(true);
-    CreateToolBar();
+    createToolBar();
     column->addWidget(toolBar);
 
     splitter = new QSplitter(Qt::Horizontal, central);
@@ -102,7 +102,7 @@ void MainWindow::CreateControls()
     pictureList->setObjectName(QStringLiteral("pictureList"));
     pictureList->setPictures(m_pictures);
     connect(pictureList, &PictureListView::filesDropped, this,
-            [this](const QStringList& paths) { ErrorHandler::Guard(this, [&] { AddDroppedFiles(paths); }); });
+            [this](const QStringList& paths) { ErrorHandler::Guard(this, [&] { addDroppedFiles(paths); }); });
     connect(pictureList, &PictureListView::entryDropped, this, &MainWindow::moveDraggedEntries);
     connect(pictureList, &PictureListView::keyDown, this, &MainWindow::listKeyPressed);
     connect(pictureList, &PictureListView::userClicked, this, &MainWindow::previewSelectedEntry);
@@ -126,7 +126,7 @@ void MainWindow::CreateControls()
     fileStatusBar->setObjectName(QStringLiteral("fileStatusBar"));
     fileStatusBar->setFixedHeight(19);
     fileStatusBar->setSizeGripEnabled(false);
-    CreateStatusPanels();
+    createStatusPanels();
     setStatusBar(fileStatusBar);
 
     m_rotation = new RotationScheduler(*m_context.clock, *m_pictures, this);
@@ -137,8 +137,8 @@ void MainWindow::CreateControls()
     connect(screenSettleTimer, &QTimer::timeout, this,
             [this] { ErrorHandler::Guard(this, [this] { applyIfScreensSettled(); }); });
 
-    CreateTrayMenu();
-    ConnectRotation();
+    createTrayMenu();
+    connectRotation();
     connect(m_inactivityWatch, &InactivityWatch::idle, this, &MainWindow::showSlideShow);
 }
 
@@ -146,16 +146,16 @@ void MainWindow::startUp()
 {
     setStateIcon(1);
     if (!m_context.trayIconDeferred) {
-        CreateTrayIcon();
+        createTrayIcon();
         // Qt on X11 gives the icon to a notification area that appears later. Elsewhere it can only go to a
         // StatusNotifierItem host present now; showing it without one would only set up Qt's X11 tray watch,
         // which cannot connect there and says so.
         if (QGuiApplication::platformName() == QLatin1String("xcb") || QSystemTrayIcon::isSystemTrayAvailable())
             m_trayIcon->show();
     }
-    LoadSettings();
+    loadSettings();
     m_rotation->startTicking();
-    WatchScreens();
+    watchScreens();
 }
 
 void MainWindow::shutDown()
@@ -163,69 +163,69 @@ void MainWindow::shutDown()
     if (m_trayIcon)
         m_trayIcon->hide();
     m_inactivityWatch->setEnabled(false);
-    FreeThumbnails();
+    freeThumbnails();
 }
 
-void MainWindow::LimitTrackSize()
+void MainWindow::limitTrackSize()
 {
     setMinimumSize(MinTrackWidth, MinTrackHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setMaximumSize(screen->size());
 }
 
-void MainWindow::SetBounds(int left, int top, int width, int height)
+void MainWindow::setBounds(int left, int top, int width, int height)
 {
     // resize() holds the size between the minimum and the maximum tracking sizes.
     move(left, top);
     resize(width, height);
 }
 
-void MainWindow::RememberPlacement()
+void MainWindow::rememberPlacement()
 {
     const Qt::WindowStates state = windowState();
-    SavedPlacement.state = state.testFlag(Qt::WindowMinimized)   ? WindowShowState::Minimized
+    savedPlacement.state = state.testFlag(Qt::WindowMinimized)   ? WindowShowState::Minimized
                            : state.testFlag(Qt::WindowMaximized) ? WindowShowState::Maximized
                                                                  : WindowShowState::Normal;
     // The bounds are the normal window's: a minimized or maximized window keeps the last ones.
-    if (SavedPlacement.state != WindowShowState::Normal)
+    if (savedPlacement.state != WindowShowState::Normal)
         return;
-    SavedPlacement.top = y();
-    SavedPlacement.left = x();
-    SavedPlacement.width = width();
-    SavedPlacement.height = height();
+    savedPlacement.top = y();
+    savedPlacement.left = x();
+    savedPlacement.width = width();
+    savedPlacement.height = height();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    RememberPlacement();
+    rememberPlacement();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    RememberPlacement();
+    rememberPlacement();
 }
 
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        RememberPlacement();
+        rememberPlacement();
 }
 
-int MainWindow::PanelWidth() const
+int MainWindow::panelWidth() const
 {
     return m_panelWidth;
 }
 
-void MainWindow::SetPanelWidth(int width)
+void MainWindow::setPanelWidth(int width)
 {
     m_panelWidth = width;
     splitter->setSizes({width, qMax(0, splitter->width() - width - splitter->handleWidth())});
 }
 
-void MainWindow::PreviewFile(const QString& path)
+void MainWindow::previewFile(const QString& path)
 {
     previewPanel->SetFilename(path);
 }
@@ -252,7 +252,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::handleClose(QCloseEvent* event)
 {
-    SaveSettings();
+    saveSettings();
     const UserPrompts::Answer answer = m_context.prompts->Confirm(this, QStringLiteral("Confirmation"),
                                                                   QStringLiteral("Quitter le programme Quorvelle?"));
     switch (answer) {
@@ -271,7 +271,7 @@ void MainWindow::handleClose(QCloseEvent* event)
 void MainWindow::saveAtSessionEnd()
 {
     try {
-        SaveSettings();
+        saveSettings();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quorvelle: %s\n", error.what());
     }

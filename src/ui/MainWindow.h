@@ -39,20 +39,20 @@ public:
     ~MainWindow() override;
 
     // The running copy's key: the executable's base name followed by "!". It also names the window class.
-    static QString InstanceClassName(const QString& exePath);
+    static QString instanceClassName(const QString& exePath);
     // The settings file and the wallpaper bitmap: beside the executable, or in the folder the context names.
-    QString ProgramFileName(const QString& extension) const;
-    QString SettingsFileName() const;
-    QString MainSectionName() const;
+    QString programFileName(const QString& extension) const;
+    QString settingsFileName() const;
+    QString mainSectionName() const;
 
-    const AppContext& Context() const { return m_context; }
+    const AppContext& context() const { return m_context; }
 
     // A later start asked for the main window.
     void bringToFront();
     // Carries out what a start asked for on its command line (--show, --next, --start, --stop, --slideshow).
-    void PerformRequest(InstanceRequest request);
-    void LoadSettings();
-    void SaveSettings();
+    void performRequest(InstanceRequest request);
+    void loadSettings();
+    void saveSettings();
     // The session is ending (or its manager asks for the data): the settings are saved as a close saves them,
     // and nothing is asked. A failed save cannot be shown any more; it is told on standard error.
     void saveAtSessionEnd();
@@ -67,7 +67,7 @@ public:
     // Tray icon and window commands.
     void setStateIcon(int index);
     // Puts the icon in the notification area; made once, when the window is or when a tray comes later.
-    void ShowTrayIcon();
+    void showTrayIcon();
     // The icon in the notification area; none until it is made.
     TrayIcon* trayIcon() const { return m_trayIcon; }
     void showMainWindow();
@@ -97,18 +97,18 @@ public:
     // period; several entries may be selected again unless the rotation runs.
     void applyShownEntry(int row);
     // Files dropped from a file manager: the existing ones join the list, in order.
-    void AddDroppedFiles(const QStringList& paths);
+    void addDroppedFiles(const QStringList& paths);
     // Asks for a picture to become the wallpaper, or the slide show's picture while that is open.
-    void ApplyWallpaper(const QString& path);
+    void applyWallpaper(const QString& path);
     // Composes the picture for the monitors, writes the file and installs it; false when nothing changed.
-    bool InstallWallpaper(const QString& path);
+    bool installWallpaper(const QString& path);
     // The screen-sized bitmap beside the executable.
-    QString WallpaperFileName() const;
+    QString wallpaperFileName() const;
     // The primary screen's size in physical pixels, as Qt reports it.
-    static QSize ScreenSize();
+    static QSize screenSize();
     // The monitors now, from the context's source; without one, or when it cannot tell, the primary screen Qt
     // reports as the only monitor. The wallpaper file has the primary monitor's size.
-    MonitorLayout CurrentMonitorLayout() const;
+    MonitorLayout currentMonitorLayout() const;
     // The screen or its monitors changed: the current wallpaper is applied again once the changes have stopped
     // for ScreenSettleMs, whether the rotation runs or not; the running period goes on.
     void noteScreenChange();
@@ -121,25 +121,25 @@ public:
     void showSlideShowActive();
 
     // List drawing: frees every entry's thumbnail, first to last (the entries stay).
-    void FreeThumbnails();
+    void freeThumbnails();
 
     // Opens the viewer after a while without input anywhere on the desktop.
     InactivityWatch& inactivityWatch() const { return *m_inactivityWatch; }
 
     // Shared state, read and written by the roles of the window.
-    WindowPlacement SavedPlacement;
+    WindowPlacement savedPlacement;
 
     // The list pane's width as the user left it.
-    int PanelWidth() const;
-    void SetPanelWidth(int width);
+    int panelWidth() const;
+    void setPanelWidth(int width);
     // Shows the entry's picture in the preview.
-    void PreviewFile(const QString& path);
+    void previewFile(const QString& path);
 
     // Status bar (MainWindowStatusBar.cpp): the preview's file described in the panels, panel 0 drawn here.
     void describePreviewedFile();
     void drawStatusPanel(QPainter& canvas, int panel, const QRect& rect);
-    void CreateStatusPanels();
-    void LayoutStatusPanels();
+    void createStatusPanels();
+    void layoutStatusPanels();
 
 Q_SIGNALS:
     // The user answered "Oui" to the quit question: the program ends.
@@ -168,7 +168,7 @@ private:
     QSplitter* splitter = nullptr;
     PreviewPanel* previewPanel = nullptr;
     QStatusBar* fileStatusBar = nullptr;
-    QList<QLabel*> StatusPanels;
+    QList<QLabel*> statusPanels;
     QToolButton* slideShowButton = nullptr;
     QToolButton* optionsButton = nullptr;
     QToolButton* addPicturesButton = nullptr;
@@ -187,27 +187,27 @@ private:
     void startUp();
     void shutDown();
     void handleClose(QCloseEvent* event);
-    void CreateControls();
-    void LimitTrackSize();
-    void RememberPlacement();
-    void SetBounds(int left, int top, int width, int height);
-    void CreateToolBar();
-    void CreateTrayMenu();
+    void createControls();
+    void limitTrackSize();
+    void rememberPlacement();
+    void setBounds(int left, int top, int width, int height);
+    void createToolBar();
+    void createTrayMenu();
     // The rotation's state, countdown and due pictures shown in the window.
-    void ConnectRotation();
-    void ShowRotationState(bool active);
+    void connectRotation();
+    void showRotationState(bool active);
 
     AppContext m_context;
     int m_panelWidth = 185;
     int m_trayImage = 1;
     // Makes the icon with its menu, once, without showing it.
-    void CreateTrayIcon();
+    void createTrayIcon();
     TrayIcon* m_trayIcon = nullptr;
     InactivityWatch* m_inactivityWatch = nullptr;
     PictureList* m_pictures = nullptr;
     RotationScheduler* m_rotation = nullptr;
     // Follows Qt's screens: any change of theirs calls noteScreenChange().
-    void WatchScreens();
+    void watchScreens();
     // Composes, writes and installs the wallpaper, keeping its canvases between rotations.
     std::unique_ptr<WallpaperPipeline> m_wallpaperPipeline;
     // The picture the wallpaper shows, once this run has applied one.

@@ -46,7 +46,7 @@ void separator(QWidget* parent, int left)
 
 } // namespace
 
-void MainWindow::CreateToolBar()
+void MainWindow::createToolBar()
 {
     // The two captioned buttons may grow to hold their text; what follows them moves right by as much.
     addPicturesButton = speedButton(toolBar, "addPicturesButton", 0, 75, QStringLiteral("Ajouter des images"),
@@ -80,7 +80,7 @@ void MainWindow::CreateToolBar()
     connect(aboutButton, &QToolButton::clicked, this, [this] { ErrorHandler::Guard(this, [this] { showAbout(); }); });
 }
 
-void MainWindow::CreateTrayMenu()
+void MainWindow::createTrayMenu()
 {
     trayMenu = new QMenu(this);
     trayMenu->setObjectName(QStringLiteral("trayMenu"));
@@ -109,13 +109,13 @@ void MainWindow::CreateTrayMenu()
     connect(quitAction, &QAction::triggered, this, &MainWindow::closeFromTray);
 }
 
-void MainWindow::ShowTrayIcon()
+void MainWindow::showTrayIcon()
 {
-    CreateTrayIcon();
+    createTrayIcon();
     m_trayIcon->show();
 }
 
-void MainWindow::CreateTrayIcon()
+void MainWindow::createTrayIcon()
 {
     if (m_trayIcon)
         return;
@@ -143,7 +143,7 @@ void MainWindow::showAbout()
     Q_EMIT aboutRequested();
 }
 
-void MainWindow::PerformRequest(InstanceRequest request)
+void MainWindow::performRequest(InstanceRequest request)
 {
     ErrorHandler::Guard(this, [this, request] {
         switch (request) {

@@ -49,7 +49,7 @@ void MainWindow::addPictures()
     }
 }
 
-void MainWindow::AddDroppedFiles(const QStringList& paths)
+void MainWindow::addDroppedFiles(const QStringList& paths)
 {
     for (const QString& path : paths) {
         if (storablePath(path) && Paths::FileExists(path))
@@ -77,9 +77,9 @@ void MainWindow::listKeyPressed(int key)
         m_pictures->remove(i);
     // The preview moves to the entry that stood before the deleted one, without selecting it.
     if (i <= 0)
-        PreviewFile(QString());
+        previewFile(QString());
     else
-        PreviewFile(m_pictures->path(i - 1));
+        previewFile(m_pictures->path(i - 1));
 }
 
 void MainWindow::moveDraggedEntries(int targetRow)
@@ -99,7 +99,7 @@ void MainWindow::previewSelectedEntry()
 {
     const int row = selectedRow();
     if (row >= 0)
-        PreviewFile(m_pictures->path(row));
+        previewFile(m_pictures->path(row));
 }
 
 void MainWindow::selectShownEntry(int row)
@@ -112,7 +112,7 @@ void MainWindow::applyShownEntry(int row)
 {
     if (row >= 0 && row < m_pictures->count()) {
         m_rotation->setCurrentIndex(row);
-        InstallWallpaper(m_pictures->path(row));
+        installWallpaper(m_pictures->path(row));
         m_rotation->restartPeriod();
     }
     pictureList->setSelectionMode(m_rotation->isActive() ? QAbstractItemView::SingleSelection
@@ -125,6 +125,6 @@ void MainWindow::applySelectedEntry()
     if (row < 0)
         return;
     m_rotation->setCurrentIndex(row);
-    ApplyWallpaper(m_pictures->path(row));
+    applyWallpaper(m_pictures->path(row));
     m_rotation->restartPeriod();
 }

@@ -11,15 +11,15 @@
 #include <QAction>
 #include <QToolButton>
 
-void MainWindow::ConnectRotation()
+void MainWindow::connectRotation()
 {
-    connect(m_rotation, &RotationScheduler::activeChanged, this, &MainWindow::ShowRotationState);
+    connect(m_rotation, &RotationScheduler::activeChanged, this, &MainWindow::showRotationState);
     connect(m_rotation, &RotationScheduler::periodChanged, countdownBar, &CountdownBar::SetDuration);
     connect(m_rotation, &RotationScheduler::elapsedChanged, countdownBar, &CountdownBar::SetPosition);
     connect(m_rotation, &RotationScheduler::pictureDue, this, [this](int row, const QString& path) {
         ErrorHandler::Guard(this, [this, row, &path] {
-            PreviewFile(path);
-            ApplyWallpaper(path);
+            previewFile(path);
+            applyWallpaper(path);
             selectRow(row);
         });
     });
@@ -32,7 +32,7 @@ void MainWindow::setRotationActive(bool value)
     m_rotation->setActive(value);
 }
 
-void MainWindow::ShowRotationState(bool active)
+void MainWindow::showRotationState(bool active)
 {
     rotationAction->setChecked(active);
     setStateIcon(active ? 0 : 1);

@@ -8,19 +8,19 @@
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 
-void MainWindow::LoadSettings()
+void MainWindow::loadSettings()
 {
     // Missing placement keys keep the window's current placement.
     AppSettings defaults;
-    defaults.placement = SavedPlacement;
+    defaults.placement = savedPlacement;
     defaults.placement.state = WindowShowState::Normal;
-    const AppSettings settings = SettingsFile::load(SettingsFileName(), MainSectionName(), defaults);
+    const AppSettings settings = SettingsFile::load(settingsFileName(), mainSectionName(), defaults);
 
     setWindowState(Qt::WindowNoState);
     const WindowPlacement& placement = settings.placement;
-    SetBounds(placement.left, placement.top, placement.width, placement.height);
-    RememberPlacement();
-    SavedPlacement.state = placement.state;
+    setBounds(placement.left, placement.top, placement.width, placement.height);
+    rememberPlacement();
+    savedPlacement.state = placement.state;
     switch (placement.state) {
     case WindowShowState::Minimized:
         setWindowState(Qt::WindowMinimized);
@@ -34,7 +34,7 @@ void MainWindow::LoadSettings()
     }
 
     // Without a width of its own the list pane takes half the window.
-    SetPanelWidth(settings.panelWidth.value_or(width() / 2));
+    setPanelWidth(settings.panelWidth.value_or(width() / 2));
     m_rotation->setPeriodMs(settings.periodMs);
     m_inactivityWatch->setDelaySeconds(settings.inactivityDelaySeconds);
     m_inactivityWatch->setEnabled(settings.inactivityWatch);
@@ -46,22 +46,22 @@ void MainWindow::LoadSettings()
     if (m_pictures->count() > 0) {
         const int row = current >= 0 && current < m_pictures->count() ? current : 0;
         selectRow(row);
-        PreviewFile(m_pictures->path(row));
+        previewFile(m_pictures->path(row));
     }
     pictureList->viewport()->update();
     setRotationActive(settings.rotationActive);
 }
 
-void MainWindow::SaveSettings()
+void MainWindow::saveSettings()
 {
     AppSettings settings;
-    settings.placement = SavedPlacement;
-    settings.panelWidth = PanelWidth();
+    settings.placement = savedPlacement;
+    settings.panelWidth = panelWidth();
     settings.periodMs = m_rotation->periodMs();
     settings.inactivityDelaySeconds = m_inactivityWatch->delaySeconds();
     settings.inactivityWatch = m_inactivityWatch->isEnabled();
     settings.currentIndex = m_rotation->currentIndex();
     settings.rotationActive = m_rotation->isActive();
     settings.pictures = m_pictures->paths();
-    SettingsFile::save(SettingsFileName(), MainSectionName(), settings);
+    SettingsFile::save(settingsFileName(), mainSectionName(), settings);
 }

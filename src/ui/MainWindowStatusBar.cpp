@@ -22,7 +22,7 @@ constexpr int StandardIconSize = 32;
 constexpr int SmallIconSize = 16;
 } // namespace
 
-void MainWindow::CreateStatusPanels()
+void MainWindow::createStatusPanels()
 {
     // The panels are placed by hand from the bar's left edge, without the bar's own margins and spacing, so
     // that the first panel's drawing positions are those of the bar. What does not fit is clipped.
@@ -38,17 +38,17 @@ void MainWindow::CreateStatusPanels()
             panel = new QLabel(fileStatusBar);
             panel->setContentsMargins(TextPadding / 2, 0, TextPadding / 2, 0);
         }
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         panel->setFixedWidth(StatusPanelWidth);
-        StatusPanels.append(panel);
+        statusPanels.append(panel);
     }
-    LayoutStatusPanels();
+    layoutStatusPanels();
 }
 
-void MainWindow::LayoutStatusPanels()
+void MainWindow::layoutStatusPanels()
 {
     int x = 0;
-    for (QLabel* panel : std::as_const(StatusPanels)) {
+    for (QLabel* panel : std::as_const(statusPanels)) {
         panel->setGeometry(x, 0, panel->width(), fileStatusBar->height());
         x += panel->width();
     }
@@ -59,7 +59,7 @@ void MainWindow::describePreviewedFile()
     const QFontMetrics metrics(font());
     const QString filename = previewPanel->Filename();
     const auto setPanel = [&](int index, const QString& text, int extra) {
-        QLabel* panel = StatusPanels.at(index);
+        QLabel* panel = statusPanels.at(index);
         panel->setText(text);
         // The width the label needs to draw the text whole: the advance rounded up, not to the nearest pixel.
         panel->setFixedWidth(metrics.size(Qt::TextSingleLine, text).width() + extra);
@@ -73,7 +73,7 @@ void MainWindow::describePreviewedFile()
                  .arg(previewPanel->ImageHeight())
                  .arg(previewPanel->PixelFormat()),
              TextPadding);
-    LayoutStatusPanels();
+    layoutStatusPanels();
 }
 
 void MainWindow::drawStatusPanel(QPainter& canvas, int panel, const QRect& rect)
@@ -103,7 +103,7 @@ void MainWindow::drawStatusPanel(QPainter& canvas, int panel, const QRect& rect)
     canvas.drawImage(2, 2, shown);
 
     // The name, opaque on the button face, in the bar's font.
-    const QString text = StatusPanels.value(0) ? StatusPanels.at(0)->text() : QString();
+    const QString text = statusPanels.value(0) ? statusPanels.at(0)->text() : QString();
     const QFontMetrics metrics = canvas.fontMetrics();
     const QRect textCell(22, 4, metrics.horizontalAdvance(text), metrics.height());
     canvas.fillRect(textCell, face);

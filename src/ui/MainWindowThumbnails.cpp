@@ -3,7 +3,7 @@
 
 #include "PictureListView.h"
 
-void MainWindow::FreeThumbnails()
+void MainWindow::freeThumbnails()
 {
     pictureList->freeThumbnails();
 }

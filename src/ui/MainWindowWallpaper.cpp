@@ -14,12 +14,12 @@
 
 #include <cmath>
 
-QString MainWindow::WallpaperFileName() const
+QString MainWindow::wallpaperFileName() const
 {
-    return ProgramFileName(QStringLiteral(".bmp"));
+    return programFileName(QStringLiteral(".bmp"));
 }
 
-QSize MainWindow::ScreenSize()
+QSize MainWindow::screenSize()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -28,21 +28,21 @@ QSize MainWindow::ScreenSize()
     return screen->size() * screen->devicePixelRatio();
 }
 
-MonitorLayout MainWindow::CurrentMonitorLayout() const
+MonitorLayout MainWindow::currentMonitorLayout() const
 {
     if (m_context.monitors) {
         if (MonitorLayout layout = m_context.monitors->Current(); layout.isValid())
             return layout;
     }
-    return MonitorLayout::singleMonitor(ScreenSize());
+    return MonitorLayout::singleMonitor(screenSize());
 }
 
-void MainWindow::ApplyWallpaper(const QString& path)
+void MainWindow::applyWallpaper(const QString& path)
 {
     Q_EMIT wallpaperDue(path);
 }
 
-bool MainWindow::InstallWallpaper(const QString& path)
+bool MainWindow::installWallpaper(const QString& path)
 {
     if (!m_wallpaperPipeline->apply(path))
         return false;
@@ -50,7 +50,7 @@ bool MainWindow::InstallWallpaper(const QString& path)
     return true;
 }
 
-void MainWindow::WatchScreens()
+void MainWindow::watchScreens()
 {
     const auto watch = [this](QScreen* screen) {
         connect(screen, &QScreen::geometryChanged, this, &MainWindow::noteScreenChange);
@@ -92,5 +92,5 @@ void MainWindow::applyIfScreensSettled()
     if (path.isEmpty())
         path = m_pictures->path(current);
     if (!path.isEmpty())
-        InstallWallpaper(path);
+        installWallpaper(path);
 }

@@ -51,14 +51,14 @@ private Q_SLOTS:
         MainWindow form(context);
         QVERIFY(!form.trayIcon());
         form.setRotationActive(true);
-        form.ShowTrayIcon();
+        form.showTrayIcon();
         QSystemTrayIcon* icon = form.trayIcon();
         QVERIFY(icon);
         QVERIFY(icon->isVisible());
         QCOMPARE(icon->contextMenu(), parts(form).trayMenu);
         QCOMPARE(icon->toolTip(), QStringLiteral("Quorvelle"));
         QCOMPARE(icon->icon().pixmap(16, 16).toImage(), Artwork::StateIcon(0).pixmap(16, 16).toImage());
-        form.ShowTrayIcon();
+        form.showTrayIcon();
         QCOMPARE(form.trayIcon(), icon);
         QCOMPARE(form.findChildren<QSystemTrayIcon*>().size(), 1);
     }
@@ -158,13 +158,13 @@ private Q_SLOTS:
         const TDateTime periodStart = form.rotation().periodStart();
         app.clock.advanceMs(5000);
 
-        form.PerformRequest(request);
+        form.performRequest(request);
         QCOMPARE(parts(form).rotationAction->isChecked(), activeAfter);
         QCOMPARE(parts(form).rotationButton->isChecked(), activeAfter);
         QCOMPARE(form.trayIconIndex(), activeAfter ? 0 : 1);
         // A change starts a new period as the toggle does; a request for the state at hand keeps the running one.
         QCOMPARE(form.rotation().periodStart(), activeBefore == activeAfter ? periodStart : app.clock.Now());
-        form.SaveSettings();
+        form.saveSettings();
         QVERIFY2(app.readIni().contains(activeAfter ? "\nActif=1\n" : "\nActif=0\n"), app.readIni().constData());
         // The window stays where it was: in the tray.
         QVERIFY(!form.isVisible());
@@ -198,11 +198,11 @@ private Q_SLOTS:
         form.setRotationActive(active);
         app.clock.advanceMs(5000);
 
-        form.PerformRequest(InstanceRequest::Next);
+        form.performRequest(InstanceRequest::Next);
         const int expected = missingNext ? 2 : 1;
         QCOMPARE(form.rotation().currentIndex(), expected);
-        QCOMPARE(app.installer.installed(), QStringList{form.WallpaperFileName()});
-        QVERIFY(QFile::exists(form.WallpaperFileName()));
+        QCOMPARE(app.installer.installed(), QStringList{form.wallpaperFileName()});
+        QVERIFY(QFile::exists(form.wallpaperFileName()));
         QCOMPARE(parts(form).previewPanel->Filename(), pictures[expected]);
         QCOMPARE(form.selectedRow(), expected);
         // A new period starts with the picture; the rotation keeps its state.
@@ -214,10 +214,10 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.recordingContext());
-        form.PerformRequest(InstanceRequest::Next);
+        form.performRequest(InstanceRequest::Next);
         form.pictures().append(app.path(QStringLiteral("gone.jpg")));
         form.pictures().append(app.path(QStringLiteral("gone too.jpg")));
-        form.PerformRequest(InstanceRequest::Next);
+        form.performRequest(InstanceRequest::Next);
         QVERIFY(app.installer.installed().isEmpty());
     }
 
@@ -228,11 +228,11 @@ private Q_SLOTS:
         MainWindow form(app.context());
         LinkedSlideShow slideShow(form);
         SlideShowWindow& viewer = slideShow.viewer;
-        form.PerformRequest(InstanceRequest::SlideShow);
+        form.performRequest(InstanceRequest::SlideShow);
         QVERIFY(viewer.isVisible());
         QVERIFY(!form.isVisible());
         viewer.close();
-        form.PerformRequest(InstanceRequest::Show);
+        form.performRequest(InstanceRequest::Show);
         QVERIFY(form.isVisible());
         QVERIFY(!viewer.isVisible());
     }

@@ -99,7 +99,7 @@ private Q_SLOTS:
         QFETCH(double, delay);
         AppFixture app;
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         dialog.rotationDelayEdit->SetTime(delay);
         dialog.inactivityDelayEdit->SetTime(delay);
         dialog.show();

@@ -36,8 +36,8 @@ struct MainWindowParts
           screenSettleTimer(find<QTimer>(window, "screenSettleTimer"))
     {
         // The status bar's panels, first to last.
-        for (int i = 0; QLabel* panel = find<QLabel>(window, QStringLiteral("StatusPanel%1").arg(i).toUtf8()); ++i)
-            StatusPanels.append(panel);
+        for (int i = 0; QLabel* panel = find<QLabel>(window, QStringLiteral("statusPanel%1").arg(i).toUtf8()); ++i)
+            statusPanels.append(panel);
     }
 
     QWidget* toolBar;
@@ -47,7 +47,7 @@ struct MainWindowParts
     QSplitter* splitter;
     PreviewPanel* previewPanel;
     QStatusBar* fileStatusBar;
-    QList<QLabel*> StatusPanels;
+    QList<QLabel*> statusPanels;
     QToolButton* slideShowButton;
     QToolButton* optionsButton;
     QToolButton* addPicturesButton;

@@ -43,20 +43,20 @@ private Q_SLOTS:
         LinkedSlideShow slideShow(form);
         const QString picture = brightJpeg(300, 200);
 
-        form.ApplyWallpaper(picture);
+        form.applyWallpaper(picture);
         const QString file = app.path(QStringLiteral("Wall.bmp"));
-        QCOMPARE(form.WallpaperFileName(), file);
+        QCOMPARE(form.wallpaperFileName(), file);
         QCOMPARE(app.installer.installed(), QStringList{file});
         Bitmap written;
         QVERIFY(BmpReader::LoadFromFile(file, written));
         QCOMPARE(written.Format(), PixelFormat::Bits32);
-        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, MainWindow::ScreenSize()));
+        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, MainWindow::screenSize()));
         // Bottom-up, 32 bits per pixel, 14 + 40 bytes of headers.
         QFile raw(file);
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray header = raw.read(54);
         QCOMPARE(header.left(2), QByteArray("BM"));
-        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), MainWindow::ScreenSize().height());
+        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), MainWindow::screenSize().height());
         QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 28), quint16(32));
     }
 
@@ -68,11 +68,11 @@ private Q_SLOTS:
         SlideShowWindow& viewer = slideShow.viewer;
         viewer.show();
         const QString picture = brightJpeg(40, 30);
-        form.ApplyWallpaper(picture);
+        form.applyWallpaper(picture);
         // The viewer shows it; the wallpaper and its file stay as they were.
         QCOMPARE(viewer.slidePanel->Filename(), picture);
         QVERIFY(app.installer.installed().isEmpty());
-        QVERIFY(!QFile::exists(form.WallpaperFileName()));
+        QVERIFY(!QFile::exists(form.wallpaperFileName()));
         // Closed on the list's entry, that picture becomes the wallpaper.
         form.pictures().append(picture);
         form.selectRow(0);
@@ -88,30 +88,30 @@ private Q_SLOTS:
         SlideShowWindow viewer(&form.pictures());
 
         // The viewer not created yet.
-        form.ApplyWallpaper(brightJpeg(30, 20));
+        form.applyWallpaper(brightJpeg(30, 20));
         QVERIFY(app.installer.installed().isEmpty());
 
         Application links(form, &viewer, nullptr);
-        form.ApplyWallpaper(brightJpeg(30, 20));
+        form.applyWallpaper(brightJpeg(30, 20));
         QCOMPARE(app.installer.installed().size(), 1);
-        const QByteArray before = readTestFile(form.WallpaperFileName());
-        form.ApplyWallpaper(m_dir.filePath(QStringLiteral("missing.jpg")));
-        form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
-        form.ApplyWallpaper(writeTestFileIn(m_dir, QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
-        form.ApplyWallpaper(failingJpeg());
-        form.ApplyWallpaper(m_dir.path());
+        const QByteArray before = readTestFile(form.wallpaperFileName());
+        form.applyWallpaper(m_dir.filePath(QStringLiteral("missing.jpg")));
+        form.applyWallpaper(writeTestFileIn(m_dir, QStringLiteral("photo.gif"), JpegTestFiles::SyntheticJpeg(16, 16)));
+        form.applyWallpaper(writeTestFileIn(m_dir, QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF", 3)));
+        form.applyWallpaper(failingJpeg());
+        form.applyWallpaper(m_dir.path());
         QCOMPARE(app.installer.installed().size(), 1);
-        QFile after(form.WallpaperFileName());
+        QFile after(form.wallpaperFileName());
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before);
         after.close();
 
         // The next picture is written whole, nothing of the failed attempts left in it.
         const QString next = writeTestFileIn(m_dir, QStringLiteral("next.jpg"), JpegTestFiles::SyntheticJpeg(50, 90));
-        form.ApplyWallpaper(next);
+        form.applyWallpaper(next);
         QCOMPARE(app.installer.installed().size(), 2);
         QVERIFY(after.open(QIODevice::ReadOnly));
-        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, MainWindow::ScreenSize())));
+        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, MainWindow::screenSize())));
     }
 };
 

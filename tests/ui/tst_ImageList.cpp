@@ -66,7 +66,7 @@ private Q_SLOTS:
                       QUrl(QStringLiteral("https://example.org/c.jpg")), QUrl::fromLocalFile(longName),
                       QUrl::fromLocalFile(lineBreak), QUrl::fromLocalFile(a)});
         form.setRotationActive(true);
-        form.AddDroppedFiles(DroppedFiles::LocalFiles(&data));
+        form.addDroppedFiles(DroppedFiles::LocalFiles(&data));
         // The existing files in the drop's order, whatever the length of their names; the rest skipped.
         QCOMPARE(entries(form), (QStringList{b, longName, a}));
         QVERIFY(parts(form).pictureList->selectedRows().isEmpty());
@@ -111,7 +111,7 @@ private Q_SLOTS:
             file.write(BmpWriter::Encode32(image));
         }
         fill(form, paths);
-        form.PreviewFile(paths[1]);
+        form.previewFile(paths[1]);
         parts(form).pictureList->setCurrentRow(current);
         form.listKeyPressed(Qt::Key_Delete);
         QStringList expected;

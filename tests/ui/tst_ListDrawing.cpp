@@ -560,12 +560,12 @@ private Q_SLOTS:
             pictures.setThumbnail(row, std::move(thumbnail));
         }
         QCOMPARE(PictureList::liveThumbnails(), before + 10);
-        form->FreeThumbnails();
+        form->freeThumbnails();
         QCOMPARE(PictureList::liveThumbnails(), before);
         QCOMPARE(pictures.count(), 100);
         for (int row = 0; row < 100; ++row)
             QVERIFY(!pictures.hasThumbnail(row));
-        form->FreeThumbnails();
+        form->freeThumbnails();
         QCOMPARE(PictureList::liveThumbnails(), before);
 
         pictures.setThumbnail(5, std::make_unique<Bitmap>());

@@ -53,7 +53,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, exe);
         QFETCH(QString, expected);
-        QCOMPARE(MainWindow::InstanceClassName(exe), expected);
+        QCOMPARE(MainWindow::instanceClassName(exe), expected);
     }
 
     void frame()
@@ -61,12 +61,12 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         QCOMPARE(form.windowTitle(), QStringLiteral("Quorvelle"));
-        QCOMPARE(form.SettingsFileName(), app.iniPath());
-        QCOMPARE(form.MainSectionName(), QStringLiteral("Wall"));
+        QCOMPARE(form.settingsFileName(), app.iniPath());
+        QCOMPARE(form.mainSectionName(), QStringLiteral("Wall"));
         QCOMPARE(parts(form).toolBar->height(), 29);
         QCOMPARE(parts(form).fileStatusBar->height(), 19);
-        QCOMPARE(parts(form).StatusPanels.size(), 5);
-        for (const QLabel* panel : parts(form).StatusPanels)
+        QCOMPARE(parts(form).statusPanels.size(), 5);
+        for (const QLabel* panel : parts(form).statusPanels)
             QCOMPARE(panel->width(), 50);
         QCOMPARE(parts(form).splitter->handleWidth(), 3);
         QCOMPARE(parts(form).pictureList->parentWidget(), parts(form).listPane);
@@ -79,7 +79,7 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni("[Wall]\nWidth=400\nHeight=300\nSepar=120\n");
         MainWindow form(app.context());
-        QCOMPARE(form.PanelWidth(), 120);
+        QCOMPARE(form.panelWidth(), 120);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(parts(form).listPane->width(), 120);
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QTRY_COMPARE(parts(form).listPane->width(), 120);
         parts(form).splitter->setSizes({150, 200});
         Q_EMIT parts(form).splitter->splitterMoved(150, 1);
-        QCOMPARE(form.PanelWidth(), 150);
+        QCOMPARE(form.panelWidth(), 150);
     }
 
     void filesFolder()
@@ -98,9 +98,9 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.filesFolder = config.path();
         MainWindow form(context);
-        QCOMPARE(form.SettingsFileName(), config.filePath(QStringLiteral("Wall.ini")));
-        QCOMPARE(form.WallpaperFileName(), config.filePath(QStringLiteral("Wall.bmp")));
-        form.SaveSettings();
+        QCOMPARE(form.settingsFileName(), config.filePath(QStringLiteral("Wall.ini")));
+        QCOMPARE(form.wallpaperFileName(), config.filePath(QStringLiteral("Wall.bmp")));
+        form.saveSettings();
         QVERIFY(QFile::exists(config.filePath(QStringLiteral("Wall.ini"))));
         QVERIFY(!QFile::exists(app.iniPath()));
     }
@@ -123,7 +123,7 @@ private Q_SLOTS:
         form.show();
         form.resize(requested);
         QCOMPARE(form.size(), expected);
-        QCOMPARE(QSize(form.SavedPlacement.width, form.SavedPlacement.height), expected);
+        QCOMPARE(QSize(form.savedPlacement.width, form.savedPlacement.height), expected);
     }
 
     void placementFollowsTheWindow()
@@ -133,17 +133,17 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.setGeometry(40, 50, 400, 300);
-        QTRY_COMPARE(form.SavedPlacement.width, 400);
-        QCOMPARE(form.SavedPlacement.height, 300);
+        QTRY_COMPARE(form.savedPlacement.width, 400);
+        QCOMPARE(form.savedPlacement.height, 300);
         form.showMaximized();
-        QTRY_COMPARE(form.SavedPlacement.state, WindowShowState::Maximized);
+        QTRY_COMPARE(form.savedPlacement.state, WindowShowState::Maximized);
         // Maximized bounds are not recorded: the last normal ones stay.
-        QCOMPARE(form.SavedPlacement.width, 400);
-        QCOMPARE(form.SavedPlacement.height, 300);
+        QCOMPARE(form.savedPlacement.width, 400);
+        QCOMPARE(form.savedPlacement.height, 300);
         form.showMinimized();
-        QTRY_COMPARE(form.SavedPlacement.state, WindowShowState::Minimized);
+        QTRY_COMPARE(form.savedPlacement.state, WindowShowState::Minimized);
         form.showNormal();
-        QTRY_COMPARE(form.SavedPlacement.state, WindowShowState::Normal);
+        QTRY_COMPARE(form.savedPlacement.state, WindowShowState::Normal);
     }
 
     void restoreRequest()
@@ -265,14 +265,14 @@ private Q_SLOTS:
         form.rotation().showNextNow();
         QCOMPARE(parts(form).previewPanel->Filename(), jpeg);
         QVERIFY(parts(form).previewPanel->HeldPicture().isNull());
-        QCOMPARE(parts(form).StatusPanels[3]->text(), QStringLiteral("400x300x16M"));
+        QCOMPARE(parts(form).statusPanels[3]->text(), QStringLiteral("400x300x16M"));
         // A selection.
         form.selectRow(0);
         form.previewSelectedEntry();
         QCOMPARE(parts(form).previewPanel->Filename(), bmp);
         QVERIFY(parts(form).previewPanel->HeldPicture().isNull());
-        QCOMPARE(parts(form).StatusPanels[0]->text(), QStringLiteral("first.bmp"));
-        QCOMPARE(parts(form).StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
+        QCOMPARE(parts(form).statusPanels[0]->text(), QStringLiteral("first.bmp"));
+        QCOMPARE(parts(form).statusPanels[3]->text(), QStringLiteral("320x240x4G"));
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -288,7 +288,7 @@ private Q_SLOTS:
 
         form.hide();
         QVERIFY(parts(form).previewPanel->HeldPicture().isNull());
-        QCOMPARE(parts(form).StatusPanels[3]->text(), QStringLiteral("320x240x4G"));
+        QCOMPARE(parts(form).statusPanels[3]->text(), QStringLiteral("320x240x4G"));
     }
 };
 

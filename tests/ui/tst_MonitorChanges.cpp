@@ -69,7 +69,7 @@ private:
         QImage file() const
         {
             Bitmap written;
-            return BmpReader::LoadFromFile(form->WallpaperFileName(), written) ? written.Image() : QImage();
+            return BmpReader::LoadFromFile(form->wallpaperFileName(), written) ? written.Image() : QImage();
         }
         // The screen changes in steps msApart, then the settle timer ticks afterMs after the last one.
         void changes(int count, double msApart, double afterMs)
@@ -125,7 +125,7 @@ private Q_SLOTS:
         p.monitors.set(layout);
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
 
-        p.form->ApplyWallpaper(picture);
+        p.form->applyWallpaper(picture);
         QCOMPARE(p.file(), WallpaperComposer::Compose(picture, layout.primary().size()));
         QCOMPARE(installer.canvases.size(), 1);
         QCOMPARE(installer.fileInstalls, 0);
@@ -139,7 +139,7 @@ private Q_SLOTS:
         Program p(&installer);
         p.monitors.set(MonitorLayout::singleMonitor(QSize(500, 300)));
         const QString picture = p.picture(QStringLiteral("tall.jpg"), 200, 400);
-        p.form->ApplyWallpaper(picture);
+        p.form->applyWallpaper(picture);
         QCOMPARE(installer.canvases.size(), 1);
         QCOMPARE(installer.canvases.first(), p.file());
         QCOMPARE(p.file(), WallpaperComposer::Compose(picture, QSize(500, 300)));
@@ -152,8 +152,8 @@ private Q_SLOTS:
         Program p(&installer);
         p.monitors.set(twoMonitors());
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
-        p.form->ApplyWallpaper(picture);
-        QCOMPARE(installer.installed(), QStringList{p.form->WallpaperFileName()});
+        p.form->applyWallpaper(picture);
+        QCOMPARE(installer.installed(), QStringList{p.form->wallpaperFileName()});
         QCOMPARE(p.file().size(), QSize(320, 180));
     }
 
@@ -163,8 +163,8 @@ private Q_SLOTS:
         CanvasInstaller installer;
         Program p(&installer);
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
-        p.form->ApplyWallpaper(picture);
-        QCOMPARE(p.file(), WallpaperComposer::Compose(picture, MainWindow::ScreenSize()));
+        p.form->applyWallpaper(picture);
+        QCOMPARE(p.file(), WallpaperComposer::Compose(picture, MainWindow::screenSize()));
         QCOMPARE(installer.canvases.value(0), p.file());
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
         Program p(&installer);
         p.monitors.set(MonitorLayout::singleMonitor(QSize(640, 480)));
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
-        p.form->ApplyWallpaper(picture);
+        p.form->applyWallpaper(picture);
         QVERIFY(!p.form->rotation().isActive());
         const MonitorLayout docked = twoMonitors();
         p.monitors.set(docked);
@@ -235,7 +235,7 @@ private Q_SLOTS:
         p.monitors.set(twoMonitors());
         p.changes(1, 0, MainWindow::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 0);
-        QVERIFY(!QFile::exists(p.form->WallpaperFileName()));
+        QVERIFY(!QFile::exists(p.form->wallpaperFileName()));
 
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
         p.form->pictures().append(picture);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         Program p(&installer);
         p.monitors.set(MonitorLayout::singleMonitor(QSize(640, 480)));
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
-        p.form->ApplyWallpaper(picture);
+        p.form->applyWallpaper(picture);
         p.viewer->show();
         QVERIFY(p.viewer->isVisible());
         p.monitors.set(twoMonitors());

@@ -77,7 +77,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
         QCOMPARE(dialog.sessionGroup->title(), QStringLiteral("Exécution de l'application"));
         QCOMPARE(dialog.autostartCheck->text(), QStringLiteral("Ajouter au démarrage de la session"));
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, picture2);
         AppFixture app;
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(duration);
         form.inactivityWatch().setDelaySeconds(delay);
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(61);
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(25 * 3600000.0);
         RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
@@ -209,7 +209,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.inputActivity = &source;
         MainWindow form(context);
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
@@ -281,7 +281,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setEnabled(false);
@@ -312,7 +312,7 @@ private Q_SLOTS:
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         Application links(form, nullptr, &dialog);
 
         // Checked and "Ok": the entry is written for this executable.
@@ -353,7 +353,7 @@ private Q_SLOTS:
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         QVERIFY(writeTestFile(entryPath(), "not a desktop entry\n"));
@@ -379,7 +379,7 @@ private Q_SLOTS:
         // The autostart folder cannot be made where a plain file stands.
         QVERIFY(writeTestFile(m_config.filePath(QStringLiteral("autostart")), "file"));
         MainWindow form(app.context());
-        OptionsDialog dialog(form.Context().exePath);
+        OptionsDialog dialog(form.context().exePath);
         Application links(form, nullptr, &dialog);
         form.rotation().setPeriodMs(60000);
         bool openAfterOk = false;

@@ -60,13 +60,13 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        QCOMPARE(form.SavedPlacement.top, 200);
-        QCOMPARE(form.SavedPlacement.left, 200);
-        QCOMPARE(form.SavedPlacement.width, 300);
-        QCOMPARE(form.SavedPlacement.height, 200);
-        QCOMPARE(form.SavedPlacement.state, WindowShowState::Normal);
+        QCOMPARE(form.savedPlacement.top, 200);
+        QCOMPARE(form.savedPlacement.left, 200);
+        QCOMPARE(form.savedPlacement.width, 300);
+        QCOMPARE(form.savedPlacement.height, 200);
+        QCOMPARE(form.savedPlacement.state, WindowShowState::Normal);
         QCOMPARE(form.geometry(), QRect(200, 200, 300, 200));
-        QCOMPARE(form.PanelWidth(), 150);
+        QCOMPARE(form.panelWidth(), 150);
         QCOMPARE(parts(form).countdownBar->Duration(), 60000.0);
         QVERIFY(parts(form).countdownBar->DecCount());
         QCOMPARE(form.inactivityWatch().delaySeconds(), 60);
@@ -163,7 +163,7 @@ private Q_SLOTS:
         // Numeric order; empty, non-numeric, zero and zero-padded keys are passed over; 257 is kept.
         const QStringList expected{"/p/a.jpg", "/p/b.jpg", "/p/e.jpg", "/p/f.jpg", "/p/far.jpg"};
         QCOMPARE(entries(form), expected);
-        form.SaveSettings();
+        form.saveSettings();
         MainWindow again(app.context());
         QCOMPARE(entries(again), expected);
         QVERIFY(app.readIni().contains("[FileList]\n1=/p/a.jpg\n2=/p/b.jpg\n3=/p/e.jpg\n4=/p/f.jpg\n5=/p/far.jpg\n"));
@@ -175,7 +175,7 @@ private Q_SLOTS:
         app.writeIni(fileList(300));
         MainWindow form(app.context());
         QCOMPARE(form.pictures().count(), 300);
-        form.SaveSettings();
+        form.saveSettings();
         const QByteArray text = app.readIni();
         QVERIFY(text.contains("\n300=/p/300.jpg\n"));
         MainWindow again(app.context());
@@ -189,7 +189,7 @@ private Q_SLOTS:
         MainWindow form(app.context());
         form.pictures().append({QStringLiteral("/images/Mer.jpg"), QStringLiteral("/images/Montagne.bmp")});
         form.setRotationActive(true);
-        form.SaveSettings();
+        form.saveSettings();
         QCOMPARE(app.readIni(), QByteArray("[Wall]\nTop=200\nLeft=200\nWidth=300\nHeight=200\nWindowState=0\n"
                                            "Separ=150\nTime=60\nInactiviteSec=60\nInactivity=0\nIndex=0\nActif=1\n"
                                            "[FileList]\n1=/images/Mer.jpg\n2=/images/Montagne.bmp\n"));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         form.rotation().setPeriodMs(duration);
-        form.SaveSettings();
+        form.saveSettings();
         QVERIFY2(app.readIni().contains(line), app.readIni().constData());
     }
 
@@ -222,7 +222,7 @@ private Q_SLOTS:
         app.writeIni(
             "[Wall]\nTime=5\n; a note of the user\n[Mine]\nkey = value\n[FileList]\n1=/p/a.jpg\n[Other]\nx=1\n");
         MainWindow form(app.context());
-        form.SaveSettings();
+        form.saveSettings();
         const QByteArray text = app.readIni();
         QVERIFY(text.startsWith("[Mine]\nkey = value\n[Other]\nx=1\n[Wall]\n"));
         QVERIFY(text.endsWith("[FileList]\n1=/p/a.jpg\n"));
@@ -234,9 +234,9 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n");
         MainWindow form(app.context());
-        QCOMPARE(form.SavedPlacement.state, WindowShowState::Maximized);
+        QCOMPARE(form.savedPlacement.state, WindowShowState::Maximized);
         QVERIFY(form.windowState().testFlag(Qt::WindowMaximized));
-        form.SaveSettings();
+        form.saveSettings();
         QVERIFY(app.readIni().startsWith("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n"));
     }
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         bool raised = false;
         try {
-            form.SaveSettings();
+            form.saveSettings();
         } catch (const AppError& error) {
             raised = true;
             QCOMPARE(error.message(), QStringLiteral("Ne peut écrire dans %1").arg(app.iniPath()));
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(entry, LosslessUtf8::Decode(name));
         QVERIFY(Paths::FileExists(entry));
         QCOMPARE(parts(form).previewPanel->ImageWidth(), 40);
-        form.SaveSettings();
+        form.saveSettings();
         QVERIFY2(app.readIni().endsWith(list), app.readIni().constData());
     }
 };

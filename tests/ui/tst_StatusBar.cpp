@@ -45,7 +45,7 @@ private:
     static QStringList texts(const MainWindow& form)
     {
         QStringList list;
-        for (const QLabel* panel : parts(form).StatusPanels)
+        for (const QLabel* panel : parts(form).statusPanels)
             list.append(panel->text());
         return list;
     }
@@ -57,7 +57,7 @@ private:
     static void verifyPlaces(const MainWindow& form)
     {
         int x = 0;
-        for (const QLabel* panel : parts(form).StatusPanels) {
+        for (const QLabel* panel : parts(form).statusPanels) {
             QCOMPARE(panel->parentWidget(), parts(form).fileStatusBar);
             QCOMPARE(panel->geometry(), QRect(x, 0, panel->width(), 19));
             x += panel->width();
@@ -66,10 +66,10 @@ private:
     // Panel 0 drawn by the window's handler on a fresh button-face canvas of the bar's size.
     static QImage drawFirstPanel(MainWindow& form)
     {
-        QImage image(parts(form).StatusPanels.at(0)->size(), QImage::Format_RGB32);
+        QImage image(parts(form).statusPanels.at(0)->size(), QImage::Format_RGB32);
         image.fill(ToQColor(clBtnFace));
         QPainter painter(&image);
-        painter.setFont(parts(form).StatusPanels.at(0)->font());
+        painter.setFont(parts(form).statusPanels.at(0)->font());
         form.drawStatusPanel(painter, 0, image.rect());
         return image;
     }
@@ -82,7 +82,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         QCOMPARE(texts(form), QStringList(5, QString()));
-        for (const QLabel* panel : parts(form).StatusPanels)
+        for (const QLabel* panel : parts(form).statusPanels)
             QCOMPARE(panel->width(), 50);
         verifyPlaces(form);
     }
@@ -94,16 +94,16 @@ private Q_SLOTS:
         QVERIFY(WriteJpeg1536(path));
         QVERIFY(SetModified(path, QDateTime(QDate(2026, 12, 15), QTime(10, 42, 17))));
         MainWindow form(app.context());
-        form.PreviewFile(path);
+        form.previewFile(path);
 
         QCOMPARE(parts(form).previewPanel->Filename(), path);
         const QStringList expected = {QStringLiteral("a.jpg"), QStringLiteral("15/12/2026 10:42:16"),
                                       QStringLiteral("1,50 Ko"), QStringLiteral("16x8x16M"), QString()};
         QCOMPARE(texts(form), expected);
-        QCOMPARE(parts(form).StatusPanels[0]->width(), textWidth(form, expected[0]) + 28);
+        QCOMPARE(parts(form).statusPanels[0]->width(), textWidth(form, expected[0]) + 28);
         for (int i = 1; i <= 3; ++i)
-            QCOMPARE(parts(form).StatusPanels[i]->width(), textWidth(form, expected[i]) + 8);
-        QCOMPARE(parts(form).StatusPanels[4]->width(), 50);
+            QCOMPARE(parts(form).statusPanels[i]->width(), textWidth(form, expected[i]) + 8);
+        QCOMPARE(parts(form).statusPanels[4]->width(), 50);
         verifyPlaces(form);
     }
 
@@ -113,12 +113,12 @@ private Q_SLOTS:
         const QString path = app.path(QStringLiteral("a.jpg"));
         QVERIFY(WriteJpeg1536(path));
         MainWindow form(app.context());
-        form.PreviewFile(path);
-        form.PreviewFile(app.path(QStringLiteral("gone.jpg")));
+        form.previewFile(path);
+        form.previewFile(app.path(QStringLiteral("gone.jpg")));
 
         QCOMPARE(texts(form), QStringList({QString(), QStringLiteral("30/12/1899"), QStringLiteral("-1,00 o"),
                                            QStringLiteral("16x8x16M"), QString()}));
-        QCOMPARE(parts(form).StatusPanels[0]->width(), 28);
+        QCOMPARE(parts(form).statusPanels[0]->width(), 28);
         verifyPlaces(form);
     }
 
@@ -126,9 +126,9 @@ private Q_SLOTS:
     {
         AppFixture app;
         MainWindow form(app.context());
-        form.PreviewFile(app.path(QStringLiteral("gone.bmp")));
-        QCOMPARE(parts(form).StatusPanels[3]->text(), QStringLiteral("0x0x?"));
-        QCOMPARE(parts(form).StatusPanels[2]->text(), QStringLiteral("-1,00 o"));
+        form.previewFile(app.path(QStringLiteral("gone.bmp")));
+        QCOMPARE(parts(form).statusPanels[3]->text(), QStringLiteral("0x0x?"));
+        QCOMPARE(parts(form).statusPanels[2]->text(), QStringLiteral("-1,00 o"));
     }
 
     void longNameWidensTheFirstPanel()
@@ -138,9 +138,9 @@ private Q_SLOTS:
         const QString path = app.path(name);
         QVERIFY(WriteJpeg1536(path));
         MainWindow form(app.context());
-        form.PreviewFile(path);
-        QCOMPARE(parts(form).StatusPanels[0]->width(), textWidth(form, name) + 28);
-        QVERIFY(parts(form).StatusPanels[1]->x() > 200);
+        form.previewFile(path);
+        QCOMPARE(parts(form).statusPanels[0]->width(), textWidth(form, name) + 28);
+        QVERIFY(parts(form).statusPanels[1]->x() > 200);
         verifyPlaces(form);
     }
 
@@ -154,7 +154,7 @@ private Q_SLOTS:
         const QString path = app.path(QStringLiteral("a.jpg"));
         QVERIFY(WriteJpeg1536(path));
         MainWindow form(app.context());
-        form.PreviewFile(path);
+        form.previewFile(path);
         const QRgb face = ToQRgb(clBtnFace);
 
         QImage image = drawFirstPanel(form);
@@ -167,7 +167,7 @@ private Q_SLOTS:
                 QVERIFY2(image.pixel(x, y) == expected, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
         // The name from (22, 4), within its text cell.
-        const QFontMetrics metrics(parts(form).StatusPanels[0]->font());
+        const QFontMetrics metrics(parts(form).statusPanels[0]->font());
         bool ink = false;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 22; x < image.width(); ++x) {
@@ -181,10 +181,10 @@ private Q_SLOTS:
         QVERIFY(ink);
 
         // The panel's own paint gives the same picture.
-        QCOMPARE(parts(form).StatusPanels[0]->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
+        QCOMPARE(parts(form).statusPanels[0]->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
 
         // Without a file the icon square stays plain.
-        form.PreviewFile(app.path(QStringLiteral("gone.jpg")));
+        form.previewFile(app.path(QStringLiteral("gone.jpg")));
         image = drawFirstPanel(form);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
