@@ -428,13 +428,14 @@ QIcon AppIcon()
     return PictureIcon(Picture::Emblem);
 }
 
-QIcon StateIcon(int index)
+QIcon RotationStateIcon(bool active)
 {
-    static constexpr Picture States[] = {Picture::Monitor, Picture::MonitorOff, Picture::Stopwatch,
-                                         Picture::StopwatchOff};
-    if (index < 0 || index >= int(std::size(States)))
-        return QIcon();
-    return PictureIcon(States[index]);
+    return PictureIcon(active ? Picture::Monitor : Picture::MonitorOff);
+}
+
+QIcon RotationButtonIcon(bool active)
+{
+    return PictureIcon(active ? Picture::Stopwatch : Picture::StopwatchOff);
 }
 
 QIcon Glyph(GlyphKind kind)

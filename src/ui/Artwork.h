@@ -37,9 +37,11 @@ inline constexpr int StandardSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // The program's icon: the emblem alone.
 QIcon AppIcon();
-// The state images: 0 monitor with the emblem, 1 the same struck through, 2 stopwatch, 3 crossed out.
-// Any other index gives a null icon.
-QIcon StateIcon(int index);
+// The rotation's state as the windows and the notification area show it: a monitor with the emblem while the
+// rotation runs, the same struck through while it rests.
+QIcon RotationStateIcon(bool active);
+// The rotation button's face: a stopwatch while the rotation runs, crossed out while it rests.
+QIcon RotationButtonIcon(bool active);
 QIcon Glyph(GlyphKind kind);
 QIcon PictureIcon(Picture which);
 

@@ -144,7 +144,7 @@ void MainWindow::createControls()
 
 void MainWindow::startUp()
 {
-    setStateIcon(1);
+    showStateIcon(false);
     if (!m_context.trayIconDeferred) {
         createTrayIcon();
         // Qt on X11 gives the icon to a notification area that appears later. Elsewhere it can only go to a

@@ -60,12 +60,10 @@ public:
     // The rotation: its state, period and countdown, and the entry it shows next.
     RotationScheduler& rotation() const { return *m_rotation; }
     void setRotationActive(bool value);
-    void setRotationGlyph(int index);
     void toggleRotation();
     void trayRotationToggled();
 
     // Tray icon and window commands.
-    void setStateIcon(int index);
     // Puts the icon in the notification area; made once, when the window is or when a tray comes later.
     void showTrayIcon();
     // The icon in the notification area; none until it is made.
@@ -77,7 +75,7 @@ public:
     // Asks for the options dialog.
     void showOptions();
     // The state icon the tray and the application show (0 active, 1 inactive).
-    int trayIconIndex() const { return m_trayImage; }
+    bool stateIconShowsActive() const { return m_stateIconActive; }
     // The user's pictures, in order, with their thumbnails.
     PictureList& pictures() const { return *m_pictures; }
     // The picture list on screen. selectedRow is the selected entry in single selection (-1 when none) and the entry
@@ -199,7 +197,9 @@ private:
 
     AppContext m_context;
     int m_panelWidth = 185;
-    int m_trayImage = 1;
+    bool m_stateIconActive = false;
+    // The rotation's state on the window, the application and the tray icon.
+    void showStateIcon(bool active);
     // Makes the icon with its menu, once, without showing it.
     void createTrayIcon();
     TrayIcon* m_trayIcon = nullptr;

@@ -119,7 +119,7 @@ void MainWindow::createTrayIcon()
 {
     if (m_trayIcon)
         return;
-    m_trayIcon = new TrayIcon(Artwork::StateIcon(m_trayImage), trayMenu, this);
+    m_trayIcon = new TrayIcon(Artwork::RotationStateIcon(m_stateIconActive), trayMenu, this);
     connect(m_trayIcon, &TrayIcon::viewerRequested, this, &MainWindow::showSlideShowActive);
 }
 
@@ -166,10 +166,10 @@ void MainWindow::performRequest(InstanceRequest request)
     });
 }
 
-void MainWindow::setStateIcon(int index)
+void MainWindow::showStateIcon(bool active)
 {
-    m_trayImage = index;
-    const QIcon icon = Artwork::StateIcon(index);
+    m_stateIconActive = active;
+    const QIcon icon = Artwork::RotationStateIcon(active);
     QApplication::setWindowIcon(icon);
     setWindowIcon(icon);
     if (m_trayIcon)

@@ -35,15 +35,10 @@ void MainWindow::setRotationActive(bool value)
 void MainWindow::showRotationState(bool active)
 {
     rotationAction->setChecked(active);
-    setStateIcon(active ? 0 : 1);
-    setRotationGlyph(active ? 0 : 1);
+    showStateIcon(active);
+    rotationButton->setIcon(Artwork::RotationButtonIcon(active));
     rotationButton->setChecked(active);
     pictureList->setSelectionMode(active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
-}
-
-void MainWindow::setRotationGlyph(int index)
-{
-    rotationButton->setIcon(Artwork::StateIcon(index + 2));
 }
 
 void MainWindow::toggleRotation()

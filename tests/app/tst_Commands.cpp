@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(icon->isVisible());
         QCOMPARE(icon->contextMenu(), parts(form).trayMenu);
         QCOMPARE(icon->toolTip(), QStringLiteral("Quorvelle"));
-        QCOMPARE(icon->icon().pixmap(16, 16).toImage(), Artwork::StateIcon(0).pixmap(16, 16).toImage());
+        QCOMPARE(icon->icon().pixmap(16, 16).toImage(), Artwork::RotationStateIcon(true).pixmap(16, 16).toImage());
         form.showTrayIcon();
         QCOMPARE(form.trayIcon(), icon);
         QCOMPARE(form.findChildren<QSystemTrayIcon*>().size(), 1);
@@ -161,7 +161,7 @@ private Q_SLOTS:
         form.performRequest(request);
         QCOMPARE(parts(form).rotationAction->isChecked(), activeAfter);
         QCOMPARE(parts(form).rotationButton->isChecked(), activeAfter);
-        QCOMPARE(form.trayIconIndex(), activeAfter ? 0 : 1);
+        QCOMPARE(form.stateIconShowsActive(), activeAfter);
         // A change starts a new period as the toggle does; a request for the state at hand keeps the running one.
         QCOMPARE(form.rotation().periodStart(), activeBefore == activeAfter ? periodStart : app.clock.Now());
         form.saveSettings();

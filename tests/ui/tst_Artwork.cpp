@@ -169,18 +169,20 @@ private slots:
 
     void stateIcons_data()
     {
-        QTest::addColumn<int>("active");
-        QTest::addColumn<int>("inactive");
-        QTest::newRow("monitor (tray)") << 0 << 1;
-        QTest::newRow("stopwatch (rotation button)") << 2 << 3;
+        QTest::addColumn<QIcon>("active");
+        QTest::addColumn<QIcon>("inactive");
+        QTest::newRow("monitor (tray)") << Artwork::RotationStateIcon(true) << Artwork::RotationStateIcon(false);
+        QTest::newRow("stopwatch (rotation button)")
+            << Artwork::RotationButtonIcon(true) << Artwork::RotationButtonIcon(false);
     }
     void stateIcons()
     {
-        QFETCH(int, active);
-        QFETCH(int, inactive);
+        QFETCH(QIcon, active);
+        QFETCH(QIcon, inactive);
+        QVERIFY(!active.isNull() && !inactive.isNull());
         for (int size : Artwork::StandardSizes) {
-            const QImage on = Artwork::StateIcon(active).pixmap(size, size).toImage();
-            const QImage off = Artwork::StateIcon(inactive).pixmap(size, size).toImage();
+            const QImage on = active.pixmap(size, size).toImage();
+            const QImage off = inactive.pixmap(size, size).toImage();
             QCOMPARE(on.size(), QSize(size, size));
             QCOMPARE(off.size(), QSize(size, size));
             QVERIFY(on != off);
@@ -189,23 +191,15 @@ private slots:
         }
     }
 
-    void stateIconsOutOfRangeAreNull()
-    {
-        QVERIFY(Artwork::StateIcon(-1).isNull());
-        QVERIFY(Artwork::StateIcon(4).isNull());
-        for (int i = 0; i < 4; ++i)
-            QVERIFY(!Artwork::StateIcon(i).isNull());
-    }
-
     void iconsDrawTheirPicture_data()
     {
         QTest::addColumn<QIcon>("icon");
         QTest::addColumn<Picture>("which");
         QTest::newRow("application") << Artwork::AppIcon() << Picture::Emblem;
-        QTest::newRow("state 0") << Artwork::StateIcon(0) << Picture::Monitor;
-        QTest::newRow("state 1") << Artwork::StateIcon(1) << Picture::MonitorOff;
-        QTest::newRow("state 2") << Artwork::StateIcon(2) << Picture::Stopwatch;
-        QTest::newRow("state 3") << Artwork::StateIcon(3) << Picture::StopwatchOff;
+        QTest::newRow("rotation running") << Artwork::RotationStateIcon(true) << Picture::Monitor;
+        QTest::newRow("rotation resting") << Artwork::RotationStateIcon(false) << Picture::MonitorOff;
+        QTest::newRow("button running") << Artwork::RotationButtonIcon(true) << Picture::Stopwatch;
+        QTest::newRow("button resting") << Artwork::RotationButtonIcon(false) << Picture::StopwatchOff;
         QTest::newRow("Ajouter") << Artwork::Glyph(Artwork::GlyphKind::Add) << Picture::Plus;
         QTest::newRow("Supprimer") << Artwork::Glyph(Artwork::GlyphKind::Remove) << Picture::Cross;
         QTest::newRow("Options") << Artwork::Glyph(Artwork::GlyphKind::Options) << Picture::ToolFolder;

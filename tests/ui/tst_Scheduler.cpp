@@ -68,9 +68,9 @@ private:
         QCOMPARE(form.rotation().isActive(), active);
         QCOMPARE(parts(form).rotationButton->isChecked(), active);
         QCOMPARE(parts(form).rotationAction->isChecked(), active);
-        QCOMPARE(form.trayIconIndex(), active ? 0 : 1);
-        QCOMPARE(pixels(QApplication::windowIcon()), pixels(Artwork::StateIcon(active ? 0 : 1)));
-        QCOMPARE(pixels(parts(form).rotationButton->icon()), pixels(Artwork::StateIcon(active ? 2 : 3)));
+        QCOMPARE(form.stateIconShowsActive(), active);
+        QCOMPARE(pixels(QApplication::windowIcon()), pixels(Artwork::RotationStateIcon(active)));
+        QCOMPARE(pixels(parts(form).rotationButton->icon()), pixels(Artwork::RotationButtonIcon(active)));
         QCOMPARE(parts(form).pictureList->selectionMode(),
                  active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     }
