@@ -29,6 +29,9 @@ Application::Application(MainWindow& mainWindow, SlideShowWindow* slideShow, Opt
     connect(&mainWindow, &MainWindow::slideShowRequested, this, &Application::showSlideShow);
     connect(&mainWindow, &MainWindow::optionsRequested, this, &Application::showOptions);
     connect(&mainWindow, &MainWindow::wallpaperDue, this, &Application::showOrInstall);
+    connect(&mainWindow.rotation(), &RotationScheduler::pictureDue, this, [this](int, const QString& path) {
+        ErrorHandler::Guard(&m_mainWindow, [this, &path] { showOrInstall(path); });
+    });
     connect(&mainWindow, &MainWindow::screensSettled, this, &Application::followPrimaryScreen);
     if (slideShow) {
         slideShow->setCurrentRowSource([this] { return m_mainWindow.selectedRow(); });

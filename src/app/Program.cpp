@@ -7,6 +7,7 @@
 #include "QtTranslation.h"
 #include "QuorvelleApplication.h"
 #include "core/PictureList.h"
+#include "core/ProgramState.h"
 #include "platform/Clock.h"
 #include "platform/DisplayCheck.h"
 #include "platform/InputActivitySources.h"
@@ -109,8 +110,10 @@ int RunProgram(int argc, char* argv[])
     const bool trayPresent = statusNotifierHost.isHostRegistered() || xembedTray.isTrayPresent();
     context.trayIconDeferred = !trayPresent;
 
-    auto mainWindow = std::make_unique<MainWindow>(context);
-    auto slideShow = std::make_unique<SlideShowWindow>(&mainWindow->pictures());
+    // The state first: the windows show it and drive it, and it outlives them.
+    const std::unique_ptr<ProgramState> state = MainWindow::makeState(context);
+    auto mainWindow = std::make_unique<MainWindow>(context, *state);
+    auto slideShow = std::make_unique<SlideShowWindow>(&state->pictures());
     auto optionsDialog = std::make_unique<OptionsDialog>(context.exePath);
     Application application(*mainWindow, slideShow.get(), optionsDialog.get());
     QObject::connect(&instance, &SingleInstance::requestReceived, mainWindow.get(), &MainWindow::performRequest);

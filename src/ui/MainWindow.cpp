@@ -9,6 +9,7 @@
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
 #include "core/PictureList.h"
+#include "core/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
 
@@ -32,12 +33,36 @@ constexpr int MinTrackWidth = 230;
 constexpr int MinTrackHeight = 120;
 } // namespace
 
-MainWindow::MainWindow(const AppContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+MainWindow::MainWindow(const AppContext& context, ProgramState& state, QWidget* parent)
+    : QMainWindow(parent), m_context(context)
+{
+    setUp(state);
+}
+
+MainWindow::MainWindow(const AppContext& context, QWidget* parent) : MainWindow(context, makeState(context), parent)
+{}
+
+MainWindow::MainWindow(const AppContext& context, std::unique_ptr<ProgramState> ownState, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_ownState(std::move(ownState))
+{
+    setUp(*m_ownState);
+}
+
+std::unique_ptr<ProgramState> MainWindow::makeState(const AppContext& context)
+{
+    return std::make_unique<ProgramState>(
+        *context.clock, context.inputActivity, context.wallpaper, [context] { return wallpaperFileName(context); },
+        [context] { return currentMonitorLayout(context); });
+}
+
+void MainWindow::setUp(ProgramState& state)
 {
     setWindowTitle(QStringLiteral("Quorvelle"));
     setObjectName(QStringLiteral("mainWindow"));
-    m_wallpaperPipeline = std::make_unique<WallpaperPipeline>(
-        m_context.wallpaper, [this] { return wallpaperFileName(); }, [this] { return currentMonitorLayout(); });
+    m_pictures = &state.pictures();
+    m_rotation = &state.rotation();
+    m_inactivityWatch = &state.inactivity();
+    m_wallpaperPipeline = &state.pipeline();
     createControls();
     limitTrackSize();
     resize(391, 243);
@@ -56,9 +81,14 @@ QString MainWindow::instanceClassName(const QString& exePath)
 
 QString MainWindow::programFileName(const QString& extension) const
 {
-    if (m_context.filesFolder.isEmpty())
-        return Paths::ChangeFileExt(m_context.exePath, extension);
-    return m_context.filesFolder + QLatin1Char('/') + Paths::BaseName(m_context.exePath) + extension;
+    return programFileName(m_context, extension);
+}
+
+QString MainWindow::programFileName(const AppContext& context, const QString& extension)
+{
+    if (context.filesFolder.isEmpty())
+        return Paths::ChangeFileExt(context.exePath, extension);
+    return context.filesFolder + QLatin1Char('/') + Paths::BaseName(context.exePath) + extension;
 }
 
 QString MainWindow::settingsFileName() const
@@ -97,7 +127,6 @@ void MainWindow::createControls()
     listPane->setObjectName(QStringLiteral("listPane"));
     auto* panelLayout = new QHBoxLayout(listPane);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    m_pictures = new PictureList(this);
     pictureList = new PictureListView(listPane);
     pictureList->setObjectName(QStringLiteral("pictureList"));
     pictureList->setPictures(m_pictures);
@@ -129,8 +158,6 @@ void MainWindow::createControls()
     createStatusPanels();
     setStatusBar(fileStatusBar);
 
-    m_rotation = new RotationScheduler(*m_context.clock, *m_pictures, this);
-    m_inactivityWatch = new InactivityWatch(m_context.inputActivity, this);
     screenSettleTimer = new QTimer(this);
     screenSettleTimer->setObjectName(QStringLiteral("screenSettleTimer"));
     screenSettleTimer->setSingleShot(true);

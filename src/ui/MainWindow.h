@@ -12,6 +12,7 @@
 #include <memory>
 
 class InactivityWatch;
+class ProgramState;
 class RotationScheduler;
 class QAction;
 class QLabel;
@@ -28,13 +29,17 @@ class CountdownBar;
 class PreviewPanel;
 class WallpaperPipeline;
 
-// The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It owns
-// the program's state; its methods are defined in MainWindow*.cpp by role (settings, rotation, list...).
+// The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It shows
+// the program's state (ProgramState: the list, the rotation, the inactivity watch, the wallpaper pipeline) and
+// drives it as the user asks; its methods are defined in MainWindow*.cpp by role (settings, rotation, list...).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
+    // A window over the program's state, which outlives it.
+    MainWindow(const AppContext& context, ProgramState& state, QWidget* parent = nullptr);
+    // A window with a state of its own, made from the context: a window on its own, as tests and tools make it.
     explicit MainWindow(const AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -42,6 +47,7 @@ public:
     static QString instanceClassName(const QString& exePath);
     // The settings file and the wallpaper bitmap: beside the executable, or in the folder the context names.
     QString programFileName(const QString& extension) const;
+    static QString programFileName(const AppContext& context, const QString& extension);
     QString settingsFileName() const;
     QString mainSectionName() const;
 
@@ -102,11 +108,15 @@ public:
     bool installWallpaper(const QString& path);
     // The screen-sized bitmap beside the executable.
     QString wallpaperFileName() const;
+    static QString wallpaperFileName(const AppContext& context);
     // The primary screen's size in physical pixels, as Qt reports it.
     static QSize screenSize();
     // The monitors now, from the context's source; without one, or when it cannot tell, the primary screen Qt
     // reports as the only monitor. The wallpaper file has the primary monitor's size.
     MonitorLayout currentMonitorLayout() const;
+    static MonitorLayout currentMonitorLayout(const AppContext& context);
+    // A state made from the context, as the program makes its own.
+    static std::unique_ptr<ProgramState> makeState(const AppContext& context);
     // The screen or its monitors changed: the current wallpaper is applied again once the changes have stopped
     // for ScreenSettleMs, whether the rotation runs or not; the running period goes on.
     void noteScreenChange();
@@ -146,7 +156,8 @@ Q_SIGNALS:
     void slideShowRequested(bool activate);
     void optionsRequested();
     void aboutRequested();
-    // A picture is to become the wallpaper (or the open slide show's picture).
+    // The user asked for a picture to become the wallpaper (or the open slide show's picture); pictures the
+    // rotation makes due go from the scheduler to the application directly.
     void wallpaperDue(const QString& path);
     // The screens settled after a change, before the wallpaper is applied again for them.
     void screensSettled();
@@ -209,7 +220,12 @@ private:
     // Follows Qt's screens: any change of theirs calls noteScreenChange().
     void watchScreens();
     // Composes, writes and installs the wallpaper, keeping its canvases between rotations.
-    std::unique_ptr<WallpaperPipeline> m_wallpaperPipeline;
+    WallpaperPipeline* m_wallpaperPipeline = nullptr;
+    // The state of a window made on its own; none when the program's state is given.
+    std::unique_ptr<ProgramState> m_ownState;
+    MainWindow(const AppContext& context, std::unique_ptr<ProgramState> ownState, QWidget* parent);
+    // Takes the state's parts and makes the window over them.
+    void setUp(ProgramState& state);
     // The picture the wallpaper shows, once this run has applied one.
     QString m_wallpaperPath;
     // When the screen last changed, while a new apply waits for the changes to stop.

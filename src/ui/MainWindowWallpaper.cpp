@@ -16,7 +16,12 @@
 
 QString MainWindow::wallpaperFileName() const
 {
-    return programFileName(QStringLiteral(".bmp"));
+    return wallpaperFileName(m_context);
+}
+
+QString MainWindow::wallpaperFileName(const AppContext& context)
+{
+    return programFileName(context, QStringLiteral(".bmp"));
 }
 
 QSize MainWindow::screenSize()
@@ -30,8 +35,13 @@ QSize MainWindow::screenSize()
 
 MonitorLayout MainWindow::currentMonitorLayout() const
 {
-    if (m_context.monitors) {
-        if (MonitorLayout layout = m_context.monitors->Current(); layout.isValid())
+    return currentMonitorLayout(m_context);
+}
+
+MonitorLayout MainWindow::currentMonitorLayout(const AppContext& context)
+{
+    if (context.monitors) {
+        if (MonitorLayout layout = context.monitors->Current(); layout.isValid())
             return layout;
     }
     return MonitorLayout::singleMonitor(screenSize());

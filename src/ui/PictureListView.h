@@ -2,8 +2,10 @@
 
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QPointer>
 
-class PictureList;
+#include "core/PictureList.h"
+
 class PictureListDelegate;
 
 // The picture list on screen: shows a PictureList and reports what the user does to it. It accepts local files
@@ -58,6 +60,7 @@ private:
     // Our own entries, or local files from outside.
     bool acceptsDrag(const QDropEvent* event) const;
 
-    PictureList* m_pictures = nullptr;
+    // Guarded: a window made on its own lets its list go before its widgets.
+    QPointer<PictureList> m_pictures;
     PictureListDelegate* m_delegate;
 };

@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "controls/PreviewPanel.h"
 #include "core/PictureList.h"
+#include "core/ProgramState.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
 #include "ui/ErrorHandler.h"
@@ -28,6 +29,34 @@ class tst_MainWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The program's state is made before its windows and outlives them: a window over it edits it and shows it,
+    // and what the window changed stays in the state when the window is gone.
+    void windowOverTheProgramState()
+    {
+        AppFixture app;
+        const AppContext context = app.recordingContext();
+        const std::unique_ptr<ProgramState> state = MainWindow::makeState(context);
+        const QString first = app.path(QStringLiteral("first.bmp"));
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(writeTestFile(first, BmpWriter::Encode32(picture)));
+        {
+            MainWindow form(context, *state);
+            QCOMPARE(&form.pictures(), &state->pictures());
+            QCOMPARE(&form.rotation(), &state->rotation());
+            QCOMPARE(&form.inactivityWatch(), &state->inactivity());
+            form.addDroppedFiles({first});
+            form.rotation().setPeriodMs(90000);
+        }
+        QCOMPARE(state->pictures().paths(), QStringList{first});
+        QCOMPARE(state->rotation().periodMs(), 90000);
+        MainWindow again(context, *state);
+        QCOMPARE(parts(again).pictureList->model(), &state->pictures());
+        // The state's pipeline writes the file the window names and hands it to the context's installer.
+        QVERIFY(again.installWallpaper(first));
+        QCOMPARE(app.installer.installed(), QStringList{again.wallpaperFileName()});
+    }
+
     void noTrayWatchWithoutTray()
     {
         // Offscreen, as on Wayland without a StatusNotifierItem host, there is no tray: the icon is not shown, so
