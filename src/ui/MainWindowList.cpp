@@ -1,9 +1,10 @@
-// Editing the picture list: adding, removing, reordering, previewing and applying entries.
+// Editing the picture list: adding, removing, reordering, previewing and applying entries, and releasing
+// their thumbnails when the window goes.
 #include "MainWindow.h"
-#include "core/RotationScheduler.h"
 
 #include "PictureListView.h"
 #include "core/PictureList.h"
+#include "core/RotationScheduler.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
@@ -59,9 +60,15 @@ void MainWindow::addDroppedFiles(const QStringList& paths)
 
 void MainWindow::deleteSelection()
 {
+    // Last run first, each run of adjacent rows in one removal, so that the rows still to go keep their numbers.
     const QList<int> selected = pictureList->selectedRows();
-    for (auto row = selected.crbegin(); row != selected.crend(); ++row)
-        m_pictures->remove(*row);
+    for (qsizetype end = selected.size(); end > 0;) {
+        qsizetype start = end - 1;
+        while (start > 0 && selected[start - 1] == selected[start] - 1)
+            --start;
+        m_pictures->removeRows(selected[start], int(end - start));
+        end = start;
+    }
 }
 
 void MainWindow::listKeyPressed(int key)
@@ -117,6 +124,11 @@ void MainWindow::applyShownEntry(int row)
     }
     pictureList->setSelectionMode(m_rotation->isActive() ? QAbstractItemView::SingleSelection
                                                          : QAbstractItemView::ExtendedSelection);
+}
+
+void MainWindow::freeThumbnails()
+{
+    pictureList->freeThumbnails();
 }
 
 void MainWindow::applySelectedEntry()

@@ -72,16 +72,28 @@ private Q_SLOTS:
         QVERIFY(parts(form).pictureList->selectedRows().isEmpty());
     }
 
+    void removeSelected_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::newRow("apart") << QList<int>{1, 3} << QStringList{"A", "C", "E"};
+        QTest::newRow("runs of adjacent entries") << QList<int>{0, 1, 3, 4} << QStringList{"C"};
+        QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << QStringList{};
+        QTest::newRow("none") << QList<int>{} << QStringList{"A", "B", "C", "D", "E"};
+    }
     void removeSelected()
     {
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, remaining);
         AppFixture app;
         MainWindow form(app.context());
         fill(form, {"A", "B", "C", "D", "E"});
         form.rotation().setCurrentIndex(4);
-        parts(form).pictureList->setRowSelected(1, true);
-        parts(form).pictureList->setRowSelected(3, true);
+        parts(form).pictureList->clearSelection();
+        for (int row : selected)
+            parts(form).pictureList->setRowSelected(row, true);
         form.deleteSelection();
-        QCOMPARE(entries(form), (QStringList{"A", "C", "E"}));
+        QCOMPARE(entries(form), remaining);
         QCOMPARE(form.rotation().currentIndex(), 4);
     }
 

@@ -32,21 +32,6 @@ class tst_Settings : public QObject
     Q_OBJECT
 
 private:
-    static QStringList entries(const MainWindow& form)
-    {
-        QStringList paths;
-        for (int i = 0; i < form.pictures().count(); ++i)
-            paths.append(form.pictures().path(i));
-        return paths;
-    }
-    static QList<int> selectedRows(const MainWindow& form)
-    {
-        QList<int> rows;
-        for (const QModelIndex& index : parts(form).pictureList->selectionModel()->selectedRows())
-            rows.append(index.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
     static QByteArray fileList(int count)
     {
         QByteArray text = "[FileList]\n";
@@ -151,7 +136,7 @@ private Q_SLOTS:
         MainWindow form(app.context());
         QCOMPARE(form.rotation().currentIndex(), index);
         QCOMPARE(parts(form).pictureList->currentRow(), selected);
-        QCOMPARE(selectedRows(form), QList<int>{selected});
+        QCOMPARE(parts(form).pictureList->selectedRows(), QList<int>{selected});
     }
 
     void listKeys()
@@ -162,10 +147,10 @@ private Q_SLOTS:
         MainWindow form(app.context());
         // Numeric order; empty, non-numeric, zero and zero-padded keys are passed over; 257 is kept.
         const QStringList expected{"/p/a.jpg", "/p/b.jpg", "/p/e.jpg", "/p/f.jpg", "/p/far.jpg"};
-        QCOMPARE(entries(form), expected);
+        QCOMPARE(form.pictures().paths(), expected);
         form.saveSettings();
         MainWindow again(app.context());
-        QCOMPARE(entries(again), expected);
+        QCOMPARE(again.pictures().paths(), expected);
         QVERIFY(app.readIni().contains("[FileList]\n1=/p/a.jpg\n2=/p/b.jpg\n3=/p/e.jpg\n4=/p/f.jpg\n5=/p/far.jpg\n"));
     }
 
@@ -284,7 +269,7 @@ private Q_SLOTS:
         AppContext context = app.context();
         context.exePath = disk.FilePath(QStringLiteral("Wall"));
         MainWindow form(context);
-        QCOMPARE(entries(form), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
+        QCOMPARE(form.pictures().paths(), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
         form.show();
         form.setRotationActive(false);
         QVERIFY(disk.Fill());

@@ -94,14 +94,7 @@ struct Viewer
         slideShow->close();
         clock.viewer = nullptr;
     }
-    QList<int> selectedRows() const
-    {
-        QList<int> rows;
-        for (const QModelIndex& index : parts(*mainWindow).pictureList->selectionModel()->selectedRows())
-            rows.append(index.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
+    QList<int> selectedRows() const { return parts(*mainWindow).pictureList->selectedRows(); }
     // Opened as every opener does it: shown.
     void open()
     {
