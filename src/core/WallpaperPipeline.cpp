@@ -6,9 +6,6 @@
 #include "platform/Paths.h"
 #include "platform/WallpaperInstaller.h"
 
-#include <future>
-#include <system_error>
-
 WallpaperPipeline::WallpaperPipeline(WallpaperInstaller* installer, std::function<QString()> wallpaperFile,
                                      std::function<MonitorLayout()> monitorLayout)
     : m_installer(installer), m_wallpaperFile(std::move(wallpaperFile)), m_monitorLayout(std::move(monitorLayout))
@@ -22,23 +19,20 @@ bool WallpaperPipeline::apply(const QString& picturePath)
     const QSize primary = layout.primary().size();
     WallpaperInstaller* installer = m_installer;
     // An installer that shows the canvas itself gets the whole screen: with one monitor covering it, that is
-    // the file's canvas as it is; otherwise the other monitors' sizes are composed on another thread meanwhile.
+    // the file's canvas as it is; otherwise the other monitors' sizes are composed with the file's, from the same
+    // decode of the picture.
     const bool early = installer && installer->UsesCanvas();
     const bool wholeScreen = layout.monitors.size() == 1 && layout.primary() == QRect(QPoint(0, 0), layout.screen);
-    std::future<QList<QImage>> others;
-    if (early && !wholeScreen) {
-        try {
-            others = std::async(std::launch::async, &ScreenCanvas::ComposeEach, picturePath,
-                                ScreenCanvas::SizesBesides(layout, primary));
-        } catch (const std::system_error&) {
-            // No thread to be had: the screen's canvas composes them one after the other.
-        }
-    }
+    QList<QSize> sizes{primary};
+    if (early && !wholeScreen)
+        sizes.append(ScreenCanvas::SizesBesides(layout, primary));
+    QList<QImage> ready(sizes.size() - 1);
+    QList<QImage*> canvases{&m_wallpaperCanvas};
+    for (QImage& picture : ready)
+        canvases.append(&picture);
     // A failed compose may leave the canvas half drawn; it is never written, and the next compose starts again
     // from black.
-    const bool composed = WallpaperComposer::ComposeInto(picturePath, primary, m_wallpaperCanvas);
-    QList<QImage> ready = others.valid() ? others.get() : QList<QImage>();
-    if (!composed)
+    if (!WallpaperComposer::ComposeEachInto(picturePath, sizes, canvases))
         return false;
     if (early && !wholeScreen) {
         ready.append(m_wallpaperCanvas);

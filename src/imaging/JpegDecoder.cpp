@@ -353,21 +353,65 @@ void VisibleRange(qint64 offset, qint64 count, qint64 limit, qint64* first, qint
     *last = std::clamp<qint64>(limit - offset, *first, count);
 }
 
-Status DecodeSampledFrom(const Source& source, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
-                         const QVector<int>& sourceRows, QSize* size)
+// Whether a target's arguments agree with each other (the picture's bounds are checked once its header is read).
+bool ValidTarget(const SampledTarget& target)
 {
-    const QImage::Format format = target.format();
+    if (target.image == nullptr) {
+        return false;
+    }
+    const QImage::Format format = target.image->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied) {
-        return Status::InvalidArguments;
+        return false;
     }
     // Widths from the corners in 64 bits: QRect::width() can overflow for extreme rectangles.
-    const qint64 rectWidth = qint64(rect.right()) - rect.left() + 1;
-    const qint64 rectHeight = qint64(rect.bottom()) - rect.top() + 1;
-    if (rectWidth < 0 || rectHeight < 0 || sourceColumns.size() != rectWidth || sourceRows.size() != rectHeight) {
-        return Status::InvalidArguments;
+    const qint64 rectWidth = qint64(target.rect.right()) - target.rect.left() + 1;
+    const qint64 rectHeight = qint64(target.rect.bottom()) - target.rect.top() + 1;
+    if (rectWidth < 0 || rectHeight < 0 || target.sourceColumns.size() != rectWidth ||
+        target.sourceRows.size() != rectHeight) {
+        return false;
     }
-    if (!std::is_sorted(sourceRows.cbegin(), sourceRows.cend())) {
+    return std::is_sorted(target.sourceRows.cbegin(), target.sourceRows.cend());
+}
+
+// One target's share of a sampled decode: the part of its rectangle inside its image, and the next of its rows
+// to write.
+struct TargetPass
+{
+    const SampledTarget* target = nullptr;
+    qint64 firstColumn = 0;
+    qint64 lastColumn = 0;
+    qint64 nextRow = 0;
+    qint64 lastRow = 0;
+
+    bool Done() const { return nextRow >= lastRow; }
+    int WantedRow() const { return target->sourceRows[nextRow]; }
+
+    // Writes the target rows that sample picture row pictureRow, decoded into row (whose first pixel is picture
+    // column xOffset).
+    void Write(int pictureRow, const QRgb* row, JDIMENSION xOffset)
+    {
+        QImage& image = *target->image;
+        const int left = target->rect.left();
+        const int top = target->rect.top();
+        const int* columns = target->sourceColumns.constData();
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(int(top + nextRow)));
+        for (qint64 i = firstColumn; i < lastColumn; ++i) {
+            line[left + i] = row[size_t(columns[i]) - xOffset];
+        }
+        // Further target rows from the same picture row (enlarging) copy the one just written.
+        const size_t visibleBytes = size_t(lastColumn - firstColumn) * sizeof(QRgb);
+        for (++nextRow; !Done() && WantedRow() == pictureRow; ++nextRow) {
+            const auto* above = reinterpret_cast<const QRgb*>(image.constScanLine(int(top + nextRow - 1)));
+            auto* next = reinterpret_cast<QRgb*>(image.scanLine(int(top + nextRow)));
+            std::memcpy(next + left + firstColumn, above + left + firstColumn, visibleBytes);
+        }
+    }
+};
+
+Status DecodeSampledFrom(const Source& source, const QList<SampledTarget>& targets, QSize* size)
+{
+    if (!std::all_of(targets.cbegin(), targets.cend(), ValidTarget)) {
         return Status::InvalidArguments;
     }
 
@@ -382,25 +426,38 @@ Status DecodeSampledFrom(const Source& source, QImage& target, const QRect& rect
     const auto outside = [](const QVector<int>& values, int limit) {
         return std::any_of(values.cbegin(), values.cend(), [limit](int v) { return v < 0 || v >= limit; });
     };
-    if (outside(sourceColumns, picture.width()) || outside(sourceRows, picture.height())) {
-        return Status::InvalidArguments;
+    for (const SampledTarget& target : targets) {
+        if (outside(target.sourceColumns, picture.width()) || outside(target.sourceRows, picture.height())) {
+            return Status::InvalidArguments;
+        }
     }
     const Status limits = decoder.ApplyLimits(SourceBytes(source, decoder));
     if (limits != Status::Ok) {
         return limits;
     }
 
-    qint64 firstColumn = 0;
-    qint64 lastColumn = 0;
-    qint64 firstRow = 0;
-    qint64 lastRow = 0;
-    VisibleRange(rect.left(), rectWidth, target.width(), &firstColumn, &lastColumn);
-    VisibleRange(rect.top(), rectHeight, target.height(), &firstRow, &lastRow);
-    if (firstColumn >= lastColumn || firstRow >= lastRow) {
-        return Status::Ok; // nothing of the rectangle lies in the target
+    // The visible part of each target, and the picture columns they use together.
+    std::vector<TargetPass> passes;
+    qint64 minColumn = picture.width();
+    qint64 maxColumn = -1;
+    for (const SampledTarget& target : targets) {
+        TargetPass pass;
+        pass.target = &target;
+        VisibleRange(target.rect.left(), target.sourceColumns.size(), target.image->width(), &pass.firstColumn,
+                     &pass.lastColumn);
+        VisibleRange(target.rect.top(), target.sourceRows.size(), target.image->height(), &pass.nextRow, &pass.lastRow);
+        if (pass.firstColumn >= pass.lastColumn || pass.Done()) {
+            continue; // nothing of this rectangle lies in its target
+        }
+        const auto [least, most] = std::minmax_element(target.sourceColumns.cbegin() + pass.firstColumn,
+                                                       target.sourceColumns.cbegin() + pass.lastColumn);
+        minColumn = std::min<qint64>(minColumn, *least);
+        maxColumn = std::max<qint64>(maxColumn, *most);
+        passes.push_back(pass);
     }
-    const auto [minColumn, maxColumn] =
-        std::minmax_element(sourceColumns.cbegin() + firstColumn, sourceColumns.cbegin() + lastColumn);
+    if (passes.empty()) {
+        return Status::Ok;
+    }
 
     j_decompress_ptr info = decoder.Info();
     decoder.ChooseOutput();
@@ -413,8 +470,8 @@ Status DecodeSampledFrom(const Source& source, QImage& target, const QRect& rect
     // margin of one block column (an iMCU) on each side keeps every used pixel identical to a full decode.
     JDIMENSION xOffset = 0;
     const int margin = info->max_h_samp_factor * info->min_DCT_scaled_size;
-    const qint64 cropLeft = std::max<qint64>(0, *minColumn - margin);
-    const qint64 cropRight = std::min<qint64>(picture.width(), qint64(*maxColumn) + 1 + margin);
+    const qint64 cropLeft = std::max<qint64>(0, minColumn - margin);
+    const qint64 cropRight = std::min<qint64>(picture.width(), maxColumn + 1 + margin);
     if (cropRight - cropLeft < picture.width()) {
         xOffset = JDIMENSION(cropLeft);
         JDIMENSION cropWidth = JDIMENSION(cropRight - cropLeft);
@@ -423,21 +480,18 @@ Status DecodeSampledFrom(const Source& source, QImage& target, const QRect& rect
         }
     }
 
+    // The picture rows are decoded in order, each once, skipping those no target samples.
     std::vector<QRgb> row(info->output_width);
     auto* rowBytes = reinterpret_cast<JSAMPLE*>(row.data());
-    const int targetLeft = rect.left();
-    const int targetTop = rect.top();
-    const int* columns = sourceColumns.constData();
-    const qsizetype visibleBytes = qsizetype(lastColumn - firstColumn) * qsizetype(sizeof(QRgb));
-    int decodedRow = -1;
-    for (qint64 j = firstRow; j < lastRow; ++j) {
-        const int wanted = sourceRows[j];
-        auto* line = reinterpret_cast<QRgb*>(target.scanLine(int(targetTop + j)));
-        if (wanted == decodedRow) {
-            // Same source row as the target row above (enlarging): copy what was written there.
-            const auto* above = reinterpret_cast<const QRgb*>(target.constScanLine(int(targetTop + j - 1)));
-            std::memcpy(line + targetLeft + firstColumn, above + targetLeft + firstColumn, size_t(visibleBytes));
-            continue;
+    for (;;) {
+        int wanted = picture.height();
+        for (const TargetPass& pass : passes) {
+            if (!pass.Done()) {
+                wanted = std::min(wanted, pass.WantedRow());
+            }
+        }
+        if (wanted == picture.height()) {
+            return Status::Ok;
         }
         const JDIMENSION skip = JDIMENSION(wanted) - info->output_scanline;
         if (skip > 0 && !GuardedSkipRows(info, skip)) {
@@ -447,12 +501,12 @@ Status DecodeSampledFrom(const Source& source, QImage& target, const QRect& rect
             return Status::DataFailed;
         }
         decoder.ToRgb32(rowBytes, int(row.size()));
-        decodedRow = wanted;
-        for (qint64 i = firstColumn; i < lastColumn; ++i) {
-            line[targetLeft + i] = row[size_t(columns[i]) - xOffset];
+        for (TargetPass& pass : passes) {
+            if (!pass.Done() && pass.WantedRow() == wanted) {
+                pass.Write(wanted, row.data(), xOffset);
+            }
         }
     }
-    return Status::Ok;
 }
 
 } // namespace
@@ -510,13 +564,23 @@ Status DecodeScaled(const QByteArray& data, int minWidth, int minHeight, QImage*
 Status DecodeSampled(const QString& path, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
                      const QVector<int>& sourceRows, QSize* size)
 {
-    return DecodeSampledFrom(Source{&path, nullptr}, target, rect, sourceColumns, sourceRows, size);
+    return DecodeSampledFrom(Source{&path, nullptr}, {SampledTarget{&target, rect, sourceColumns, sourceRows}}, size);
 }
 
 Status DecodeSampled(const QByteArray& data, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
                      const QVector<int>& sourceRows, QSize* size)
 {
-    return DecodeSampledFrom(Source{nullptr, &data}, target, rect, sourceColumns, sourceRows, size);
+    return DecodeSampledFrom(Source{nullptr, &data}, {SampledTarget{&target, rect, sourceColumns, sourceRows}}, size);
+}
+
+Status DecodeSampledEach(const QString& path, const QList<SampledTarget>& targets, QSize* size)
+{
+    return DecodeSampledFrom(Source{&path, nullptr}, targets, size);
+}
+
+Status DecodeSampledEach(const QByteArray& data, const QList<SampledTarget>& targets, QSize* size)
+{
+    return DecodeSampledFrom(Source{nullptr, &data}, targets, size);
 }
 
 } // namespace JpegDecoder

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -97,5 +98,23 @@ Status DecodeSampled(const QString& path, QImage& target, const QRect& rect, con
                      const QVector<int>& sourceRows, QSize* size = nullptr);
 Status DecodeSampled(const QByteArray& data, QImage& target, const QRect& rect, const QVector<int>& sourceColumns,
                      const QVector<int>& sourceRows, QSize* size = nullptr);
+
+// One picture of a decode that samples several at once: the target image, with the rectangle, columns and rows
+// that DecodeSampled takes.
+struct SampledTarget
+{
+    QImage* image = nullptr;
+    QRect rect;
+    QVector<int> sourceColumns;
+    QVector<int> sourceRows;
+};
+
+// Samples the picture into several distinct targets with one decode of the file, as for the same picture at
+// several monitor sizes: each target gets exactly what DecodeSampled would give it alone, while the file is read
+// and entropy-decoded once, a picture row used by several targets is decoded once, and the decoded width covers
+// the columns of all of them. InvalidArguments (no target touched) when one target's arguments disagree; the other
+// statuses as for DecodeSampled.
+Status DecodeSampledEach(const QString& path, const QList<SampledTarget>& targets, QSize* size = nullptr);
+Status DecodeSampledEach(const QByteArray& data, const QList<SampledTarget>& targets, QSize* size = nullptr);
 
 } // namespace JpegDecoder

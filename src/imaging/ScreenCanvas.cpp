@@ -33,18 +33,6 @@ QList<QSize> ScreenCanvas::SizesBesides(const MonitorLayout& layout, QSize excep
     return sizes;
 }
 
-QList<QImage> ScreenCanvas::ComposeEach(const QString& path, const QList<QSize>& sizes)
-{
-    QList<QImage> pictures;
-    for (const QSize& size : sizes) {
-        QImage picture;
-        if (!WallpaperComposer::ComposeInto(path, size, picture))
-            return {};
-        pictures.append(picture);
-    }
-    return pictures;
-}
-
 bool ScreenCanvas::ComposeInto(const QString& path, const MonitorLayout& layout, const QList<QImage>& ready,
                                QImage& canvas)
 {

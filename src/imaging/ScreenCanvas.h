@@ -12,14 +12,11 @@ namespace ScreenCanvas {
 
 // The sizes of the layout's monitors, once each, except the one given.
 QList<QSize> SizesBesides(const MonitorLayout& layout, QSize except);
-// The picture fitted to each size, in order: nothing when one of them fails. Uses nothing shared, so it may run
-// on another thread while the caller composes another size.
-QList<QImage> ComposeEach(const QString& path, const QList<QSize>& sizes);
 
 // Composes into canvas (Format_RGB32, the layout's screen size; a canvas of that size and format is reused).
-// ready holds pictures already fitted to some sizes (the file's canvas, those of ComposeEach): the monitors of
-// those sizes take them as they are; the others are composed from the file, once per size. False when the
-// layout is invalid, the file cannot be read or the canvas cannot be allocated.
+// ready holds pictures already fitted to some sizes (the file's canvas and the others composed with it): the monitors
+// of those sizes take them as they are; the others are composed from the file, once per size. False when the layout is
+// invalid, the file cannot be read or the canvas cannot be allocated.
 bool ComposeInto(const QString& path, const MonitorLayout& layout, const QList<QImage>& ready, QImage& canvas);
 
 } // namespace ScreenCanvas

@@ -49,21 +49,27 @@ QRect PlacedRect(QSize picture, QSize screen)
                  fitted.height());
 }
 
-bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
+bool ComposeEachInto(const QString& path, const QList<QSize>& screens, const QList<QImage*>& canvases)
 {
-    if (screen.isEmpty())
+    if (screens.isEmpty() || screens.size() != canvases.size())
+        return false;
+    if (std::any_of(screens.cbegin(), screens.cend(), [](QSize screen) { return screen.isEmpty(); }))
         return false;
     switch (PictureKindOf(path)) {
     case PictureKind::Jpeg: {
         QSize picture;
         if (!JpegDecoder::ReadHeader(path, &picture))
             return false;
-        const QRect rect = PlacedRect(picture, screen);
-        if (!blackBars(screen, rect, canvas))
-            return false;
-        return JpegDecoder::DecodeSampled(
-                   path, canvas, rect, NearestStretch::SourceIndexes(rect.width(), picture.width()),
-                   NearestStretch::SourceIndexes(rect.height(), picture.height())) == JpegDecoder::Status::Ok;
+        // One decode for every size: the entropy decoding of the whole file is most of the work.
+        QList<JpegDecoder::SampledTarget> targets;
+        for (qsizetype i = 0; i < screens.size(); ++i) {
+            const QRect rect = PlacedRect(picture, screens[i]);
+            if (!blackBars(screens[i], rect, *canvases[i]))
+                return false;
+            targets.append({canvases[i], rect, NearestStretch::SourceIndexes(rect.width(), picture.width()),
+                            NearestStretch::SourceIndexes(rect.height(), picture.height())});
+        }
+        return JpegDecoder::DecodeSampledEach(path, targets) == JpegDecoder::Status::Ok;
     }
     case PictureKind::Bmp: {
         int width = 0;
@@ -72,17 +78,27 @@ bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
         if (!BmpReader::ReadHeader(path, width, height) || width <= 0 || height <= 0)
             return false;
         const QSize picture(width, height);
-        const QRect rect = PlacedRect(picture, screen);
-        if (!blackBars(screen, rect, canvas))
-            return false;
-        // Only the rows the stretch samples are read, straight into the canvas.
-        return BmpReader::DecodeSampled(path, canvas, rect, NearestStretch::SourceIndexes(rect.width(), width),
-                                        NearestStretch::SourceIndexes(rect.height(), height)) == BmpReader::Status::Ok;
+        // Only the rows the stretch samples are read, straight into each canvas, so a size costs its own rows.
+        for (qsizetype i = 0; i < screens.size(); ++i) {
+            QImage& canvas = *canvases[i];
+            const QRect rect = PlacedRect(picture, screens[i]);
+            if (!blackBars(screens[i], rect, canvas))
+                return false;
+            if (BmpReader::DecodeSampled(path, canvas, rect, NearestStretch::SourceIndexes(rect.width(), width),
+                                         NearestStretch::SourceIndexes(rect.height(), height)) != BmpReader::Status::Ok)
+                return false;
+        }
+        return true;
     }
     case PictureKind::None:
         break;
     }
     return false;
+}
+
+bool ComposeInto(const QString& path, QSize screen, QImage& canvas)
+{
+    return ComposeEachInto(path, {screen}, {&canvas});
 }
 
 QImage Compose(const QString& path, QSize screen)

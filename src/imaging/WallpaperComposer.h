@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -19,6 +20,10 @@ QRect PlacedRect(QSize picture, QSize screen);
 // or a bitmap without pixels) or the canvas cannot be allocated: the canvas then holds nothing to use, and
 // the next call fills it again from black.
 bool ComposeInto(const QString& path, QSize screen, QImage& canvas);
+// Composes the wallpaper for several screen sizes at once, canvases[i] for screens[i], each exactly as ComposeInto
+// would: a JPEG is decoded once for all of them. False when one fails (as for ComposeInto; the canvases then hold
+// nothing to use) or when the lists differ in length or are empty.
+bool ComposeEachInto(const QString& path, const QList<QSize>& screens, const QList<QImage*>& canvases);
 // The composed wallpaper in a new image, or a null image when ComposeInto fails.
 QImage Compose(const QString& path, QSize screen);
 

@@ -470,6 +470,87 @@ private Q_SLOTS:
         }
     }
 
+    void sampledEachMatchesAlone_data()
+    {
+        QTest::addColumn<Options>("options");
+        QTest::newRow("4:2:0") << Make(Sampling::S420);
+        QTest::newRow("4:4:0") << Make(Sampling::S440);
+        QTest::newRow("progressive 4:2:0") << Make(Sampling::S420, true);
+        QTest::newRow("adobe cmyk") << Make(Sampling::S444, false, Colors::Cmyk);
+    }
+    void sampledEachMatchesAlone()
+    {
+        // Targets sampled together get what each gets alone: a shrink, an enlarged corner (rows repeating), a
+        // clipped one, a narrow band at the right edge (the decoded width must cover it and the corner), one whose
+        // rectangle lies beside its image, and two sampling the same rows.
+        QFETCH(Options, options);
+        const int width = 333;
+        const int height = 251;
+        const QByteArray data = JpegTestFiles::SyntheticJpeg(width, height, options);
+        const QString path = Store(QStringLiteral("each.jpg"), data);
+        QImage full;
+        QCOMPARE(JpegDecoder::DecodeFull(data, &full), Status::Ok);
+        struct Case
+        {
+            QSize image;
+            QRect rect;
+            QVector<int> columns;
+            QVector<int> rows;
+        };
+        const QList<Case> cases{
+            {QSize(160, 120), QRect(10, 5, 120, 90), Spread(120, 0, width), Spread(90, 0, height)},
+            {QSize(90, 70), QRect(0, 0, 90, 70), Spread(90, 37, 61), Spread(70, 19, 45)},
+            {QSize(100, 80), QRect(-30, -20, 160, 120), Spread(160, 0, width), Spread(120, 0, height)},
+            {QSize(20, 200), QRect(0, 0, 20, 200), Spread(20, 310, 23), Spread(200, 30, 200)},
+            {QSize(10, 10), QRect(50, 0, 4, 4), Spread(4, 0, 4), Spread(4, 0, 4)},
+            {QSize(160, 120), QRect(10, 5, 120, 90), Spread(120, 100, 50), Spread(90, 0, height)},
+        };
+        QList<QImage> alone;
+        for (const Case& c : cases) {
+            QImage image(c.image, QImage::Format_RGB32);
+            image.fill(Marker);
+            QImage expected = image;
+            SampleReference(full, expected, c.rect, c.columns, c.rows);
+            QCOMPARE(JpegDecoder::DecodeSampled(data, image, c.rect, c.columns, c.rows), Status::Ok);
+            QCOMPARE(image, expected);
+            alone.append(image);
+        }
+        // All of them, then only the corner and the right band (the decoded width must join two narrow bands),
+        // in either order.
+        const QList<QList<int>> groups{{0, 1, 2, 3, 4, 5}, {1, 3}, {3, 1}};
+        QList<QImage> together;
+        QList<JpegDecoder::SampledTarget> targets;
+        for (const QList<int>& group : groups) {
+            together.clear();
+            targets.clear();
+            for (int i : group) {
+                together.append(QImage(cases[i].image, QImage::Format_RGB32));
+                together.last().fill(Marker);
+            }
+            for (qsizetype k = 0; k < group.size(); ++k) {
+                const Case& c = cases[group[k]];
+                targets.append({&together[k], c.rect, c.columns, c.rows});
+            }
+            QSize size;
+            QCOMPARE(JpegDecoder::DecodeSampledEach(path, targets, &size), Status::Ok);
+            QCOMPARE(size, QSize(width, height));
+            for (qsizetype k = 0; k < group.size(); ++k)
+                QVERIFY2(together[k] == alone[group[k]], qPrintable(QStringLiteral("target %1").arg(group[k])));
+        }
+        QSize size;
+
+        // One target whose arguments disagree refuses the whole decode, touching none.
+        for (QImage& image : together)
+            image.fill(Marker);
+        const QList<QImage> before = together;
+        targets[0].sourceRows.removeLast();
+        QCOMPARE(JpegDecoder::DecodeSampledEach(data, targets, &size), Status::InvalidArguments);
+        targets[0].sourceRows.append(height);
+        QCOMPARE(JpegDecoder::DecodeSampledEach(data, targets, &size), Status::InvalidArguments);
+        QCOMPARE(together, before);
+        QCOMPARE(JpegDecoder::DecodeSampledEach(data, {}, &size), Status::Ok);
+    }
+
     void sampledArguments_data()
     {
         QTest::addColumn<QImage::Format>("format");

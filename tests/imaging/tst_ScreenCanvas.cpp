@@ -89,8 +89,8 @@ private Q_SLOTS:
         QCOMPARE(canvas.copy(300, 0, 300, 300), WallpaperComposer::Compose(path, QSize(300, 300)));
     }
 
-    // The other sizes, once each, composed apart: what another thread prepares while the file's canvas is made.
-    void otherSizesComposedApart()
+    // The other sizes, once each, composed together with the primary's, as the wallpaper's apply does.
+    void otherSizesComposedWithThePrimary()
     {
         const QString path = patternJpeg(300, 200);
         const MonitorLayout layout =
@@ -98,10 +98,9 @@ private Q_SLOTS:
                                                               QRect(500, 0, 200, 100), QRect(700, 0, 100, 200)});
         const QList<QSize> sizes = ScreenCanvas::SizesBesides(layout, QSize(200, 100));
         QCOMPARE(sizes, (QList<QSize>{QSize(300, 300), QSize(100, 200)}));
-        const QList<QImage> pictures = ScreenCanvas::ComposeEach(path, sizes);
-        QCOMPARE(pictures.size(), 2);
-        QCOMPARE(pictures[0], WallpaperComposer::Compose(path, QSize(300, 300)));
-        QCOMPARE(pictures[1], WallpaperComposer::Compose(path, QSize(100, 200)));
+        QList<QImage> pictures(3);
+        QVERIFY(WallpaperComposer::ComposeEachInto(path, QList<QSize>{QSize(200, 100)} + sizes,
+                                                   {&pictures[0], &pictures[1], &pictures[2]}));
         QImage canvas;
         QVERIFY(ScreenCanvas::ComposeInto(path, layout, pictures, canvas));
         for (const Monitor& monitor : layout.monitors)
@@ -143,8 +142,11 @@ private Q_SLOTS:
             QVERIFY(writeTestFile(path, "not a picture"));
         QImage canvas;
         QVERIFY(!ScreenCanvas::ComposeInto(path, layout, {}, canvas));
-        if (layout.isValid())
-            QVERIFY(ScreenCanvas::ComposeEach(path, {QSize(200, 200), QSize(200, 100)}).isEmpty());
+        if (layout.isValid()) {
+            QImage first;
+            QImage second;
+            QVERIFY(!WallpaperComposer::ComposeEachInto(path, {QSize(200, 200), QSize(200, 100)}, {&first, &second}));
+        }
     }
 };
 

@@ -144,6 +144,51 @@ private Q_SLOTS:
         QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
     }
 
+    // Several screen sizes at once (the monitors' sizes): each canvas is what composing its size alone gives, a
+    // reused canvas keeps its memory, and one size that cannot be composed fails the whole.
+    void severalSizesAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<QSize>>("screens");
+        const QList<QSize> monitors{QSize(320, 180), QSize(180, 320), QSize(427, 240), QSize(100, 100)};
+        QTest::newRow("JPEG 4:2:0") << QStringLiteral("jpeg") << monitors;
+        QTest::newRow("progressive JPEG") << QStringLiteral("progressive") << monitors;
+        QTest::newRow("JPEG, a size larger than the picture")
+            << QStringLiteral("jpeg") << QList<QSize>{QSize(64, 48), QSize(2000, 600)};
+        QTest::newRow("JPEG, one size") << QStringLiteral("jpeg") << QList<QSize>{QSize(300, 200)};
+        QTest::newRow("bitmap") << QStringLiteral("bitmap") << monitors;
+    }
+    void severalSizesAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<QSize>, screens);
+        QString path;
+        if (kind == QLatin1String("bitmap")) {
+            path = writeFile(QStringLiteral("several.bmp"),
+                             BmpTestFiles::PatternedFile(BmpTestFiles::Patterned::BottomUp24, 901, 601));
+        } else {
+            JpegTestFiles::Options options;
+            options.progressive = kind == QLatin1String("progressive");
+            path = writeFile(QStringLiteral("several.jpg"), JpegTestFiles::SyntheticJpeg(901, 601, options));
+        }
+        QList<QImage> canvases(screens.size());
+        canvases[0] = QImage(screens[0], QImage::Format_RGB32);
+        canvases[0].fill(Qt::white);
+        const uchar* kept = canvases[0].constBits();
+        QList<QImage*> targets;
+        for (QImage& canvas : canvases)
+            targets.append(&canvas);
+        QVERIFY(WallpaperComposer::ComposeEachInto(path, screens, targets));
+        QCOMPARE(canvases[0].constBits(), kept);
+        for (qsizetype i = 0; i < screens.size(); ++i)
+            QCOMPARE(canvases[i], WallpaperComposer::Compose(path, screens[i]));
+
+        QVERIFY(!WallpaperComposer::ComposeEachInto(path, screens + QList<QSize>{QSize(0, 10)},
+                                                    targets + QList<QImage*>{&canvases[0]}));
+        QVERIFY(!WallpaperComposer::ComposeEachInto(path, screens, targets.mid(1)));
+        QVERIFY(!WallpaperComposer::ComposeEachInto(failingJpeg(), screens, targets));
+    }
+
     void hugePicturesAreRefused()
     {
         // A header that claims 65 500 x 65 500 pixels over a few bytes of data: far more than the file holds, so
