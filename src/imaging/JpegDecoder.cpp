@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -123,6 +124,70 @@ bool GuardedSkipRows(j_decompress_ptr info, JDIMENSION count)
     return jpeg_skip_scanlines(info, count) == count;
 }
 
+jvirt_barray_ptr* GuardedReadCoefficients(j_decompress_ptr info)
+{
+    if (setjmp(Errors(info)->jump) != 0) {
+        return nullptr;
+    }
+    return jpeg_read_coefficients(info);
+}
+
+// Writes the source's coefficients as a sequential file through the target's destination. The target shares the
+// source's error manager, so that this one jump covers both, whichever reports the error.
+bool GuardedWriteCoefficients(j_decompress_ptr source, jvirt_barray_ptr* coefficients, j_compress_ptr target,
+                              jpeg_destination_mgr* destination)
+{
+    if (setjmp(Errors(source)->jump) != 0) {
+        return false;
+    }
+    target->err = source->err;
+    jpeg_create_compress(target);
+    jpeg_copy_critical_parameters(source, target);
+    target->dest = destination;
+    jpeg_write_coefficients(target, coefficients);
+    jpeg_finish_compress(target);
+    return true;
+}
+
+// Where a rewritten file goes: a buffer of our own, grown by half as the compressor fills it. Growing with
+// realloc keeps libjpeg's jump free of C++ objects.
+struct GrowingDestination
+{
+    jpeg_destination_mgr base{}; // first member: libjpeg hands back a pointer to it
+    unsigned char* data = nullptr;
+    size_t capacity = 0;
+
+    GrowingDestination() = default;
+    GrowingDestination(const GrowingDestination&) = delete;
+    GrowingDestination& operator=(const GrowingDestination&) = delete;
+    ~GrowingDestination() { std::free(data); }
+
+    size_t Written() const { return capacity - base.free_in_buffer; }
+
+    static GrowingDestination* Of(j_compress_ptr info) { return reinterpret_cast<GrowingDestination*>(info->dest); }
+    static void Init(j_compress_ptr info)
+    {
+        GrowingDestination* self = Of(info);
+        self->base.next_output_byte = self->data;
+        self->base.free_in_buffer = self->capacity;
+    }
+    static boolean Grow(j_compress_ptr info)
+    {
+        GrowingDestination* self = Of(info);
+        const size_t grown = self->capacity + self->capacity / 2 + 4096;
+        auto* data = static_cast<unsigned char*>(std::realloc(self->data, grown));
+        if (data == nullptr) {
+            info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+        }
+        self->base.next_output_byte = data + self->capacity;
+        self->base.free_in_buffer = grown - self->capacity;
+        self->data = data;
+        self->capacity = grown;
+        return TRUE;
+    }
+    static void Term(j_compress_ptr) {}
+};
+
 // Where the compressed bytes come from: a file by path, or bytes in memory.
 struct Source
 {
@@ -200,8 +265,7 @@ public:
         if (blocks > BlocksPerFileByte * sourceBytes) {
             return Status::TooLarge;
         }
-        // libjpeg's own test for whole-picture arrays (jpeg_has_multiple_scans), made from the header's fields.
-        const bool wholeArrays = m_info.progressive_mode || m_info.comps_in_scan < m_info.num_components;
+        const bool wholeArrays = MultiScan();
         const qint64 needed = (wholeArrays ? arrayBytes : 0) + RowBufferBytes(m_info.image_width);
         if (needed > MaxDecoderMemory) {
             return Status::TooLarge;
@@ -210,6 +274,43 @@ public:
         m_progress.progress_monitor = LimitScans;
         m_info.progress = &m_progress;
         return Status::Ok;
+    }
+
+    // Whether the header just read announces several scans: libjpeg's own test (jpeg_has_multiple_scans), made
+    // from the header's fields.
+    bool MultiScan() const { return m_info.progressive_mode || m_info.comps_in_scan < m_info.num_components; }
+
+    // Reads every scan's coefficients and writes them as a sequential file into *sequential (see
+    // RewriteSequential). The limits must have been applied.
+    bool RewriteSequential(qint64 sourceBytes, QByteArray* sequential)
+    {
+        const J_COLOR_SPACE colours = m_info.jpeg_color_space;
+        if (!MultiScan() || (colours != JCS_GRAYSCALE && colours != JCS_YCbCr && colours != JCS_RGB)) {
+            return false;
+        }
+        jvirt_barray_ptr* coefficients = GuardedReadCoefficients(&m_info);
+        if (coefficients == nullptr || !CoefficientsComplete()) {
+            return false;
+        }
+        GrowingDestination destination;
+        // A sequential file with the standard tables is about as large as the progressive one, a little larger.
+        destination.capacity = size_t(sourceBytes + sourceBytes / 4 + 4096);
+        destination.data = static_cast<unsigned char*>(std::malloc(destination.capacity));
+        if (destination.data == nullptr) {
+            return false;
+        }
+        destination.base.init_destination = GrowingDestination::Init;
+        destination.base.empty_output_buffer = GrowingDestination::Grow;
+        destination.base.term_destination = GrowingDestination::Term;
+        jpeg_compress_struct writer{};
+        const bool written = GuardedWriteCoefficients(&m_info, coefficients, &writer, &destination.base);
+        jpeg_destroy_compress(&writer);
+        // The coefficient arrays go before the rewritten file is copied out.
+        jpeg_destroy_decompress(&m_info);
+        if (written) {
+            *sequential = QByteArray(reinterpret_cast<const char*>(destination.data), qsizetype(destination.Written()));
+        }
+        return written;
     }
 
     // CMYK and YCCK files decode to CMYK, converted by us; everything else straight to Format_RGB32's byte
@@ -255,6 +356,23 @@ public:
 
 private:
     static constexpr size_t FileBufferSize = 64 * 1024;
+
+    // Whether every coefficient of every component was received whole, once all scans are read. libjpeg marks
+    // one never received with -1 and one still missing refinement bits with their count; either makes it smooth
+    // the blocks as it decodes.
+    bool CoefficientsComplete() const
+    {
+        if (m_info.coef_bits == nullptr) {
+            return true; // a sequential multi-scan file: no block smoothing
+        }
+        for (int c = 0; c < m_info.num_components; ++c) {
+            const int* bits = m_info.coef_bits[c];
+            if (std::any_of(bits, bits + DCTSIZE2, [](int b) { return b != 0; })) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     jpeg_decompress_struct m_info{};
     ErrorManager m_errors{};
@@ -511,7 +629,7 @@ Status DecodeSampledFrom(const Source& source, const QList<SampledTarget>& targe
 
 } // namespace
 
-bool ReadHeader(const QString& path, QSize* size)
+bool ReadHeader(const QString& path, QSize* size, bool* multiScan)
 {
     Decompressor decoder;
     if (!decoder.Open(Source{&path, nullptr})) {
@@ -520,7 +638,20 @@ bool ReadHeader(const QString& path, QSize* size)
     if (size != nullptr) {
         *size = decoder.PictureSize();
     }
+    if (multiScan != nullptr) {
+        *multiScan = decoder.MultiScan();
+    }
     return true;
+}
+
+bool RewriteSequential(const QString& path, QByteArray* sequential)
+{
+    Decompressor decoder;
+    const Source source{&path, nullptr};
+    if (!decoder.Open(source) || decoder.ApplyLimits(SourceBytes(source, decoder)) != Status::Ok) {
+        return false;
+    }
+    return decoder.RewriteSequential(SourceBytes(source, decoder), sequential);
 }
 
 bool ReadHeader(const QByteArray& data, QSize* size)

@@ -64,14 +64,25 @@ constexpr long MaxDecoderMemory = 400L * 1024 * 1024;
 constexpr int MaxScans = 256;
 
 // Reads only the header. True with *size set to the picture's width and height when the file opens and its
-// header is valid; false (and *size untouched) otherwise. size may be null.
-bool ReadHeader(const QString& path, QSize* size);
+// header is valid; false (and *size untouched) otherwise. size may be null. *multiScan, when given, tells whether
+// the data comes in several scans (progressive or multi-scan), which a decode holds whole-picture coefficient
+// arrays for (rule 2 above).
+bool ReadHeader(const QString& path, QSize* size, bool* multiScan = nullptr);
 bool ReadHeader(const QByteArray& data, QSize* size);
 
 // Reads the header and applies the rules above as DecodeFull does, decoding nothing: Ok (with *size set) when a
 // full decode would start, HeaderFailed or TooLarge when it would be refused. Whether the compressed data decodes
 // is only known by decoding it. size may be null.
 Status CheckFull(const QString& path, QSize* size);
+
+// Rewrites a progressive or multi-scan file as a sequential one (one Huffman-coded scan) holding the same
+// coefficients, into *sequential, which then decodes to exactly the file's pixels a few rows at a time: the
+// whole-picture coefficient arrays are held only while rewriting, and are freed before the caller allocates what
+// it decodes into. False, with *sequential untouched, when the file is sequential already, when one of its
+// coefficients is not complete (a file cut short or missing refinement scans: libjpeg then smooths its blocks,
+// which a sequential file would not), for CMYK and YCCK colours, and when the file fails the rules above or
+// cannot be read or rewritten: the caller then decodes the file itself, which reports what is wrong.
+bool RewriteSequential(const QString& path, QByteArray* sequential);
 
 // Decodes the whole picture at full size into *image (Format_RGB32). *size receives the picture's size
 // whenever the header was read (Ok, TooLarge, DataFailed). *image is only assigned on Ok. size may be null.

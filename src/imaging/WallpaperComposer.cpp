@@ -5,6 +5,7 @@
 #include "imaging/JpegDecoder.h"
 #include "imaging/NearestStretch.h"
 #include "imaging/PictureKind.h"
+#include "platform/FreedMemory.h"
 
 #include <QVector>
 
@@ -58,8 +59,19 @@ bool ComposeEachInto(const QString& path, const QList<QSize>& screens, const QLi
     switch (PictureKindOf(path)) {
     case PictureKind::Jpeg: {
         QSize picture;
-        if (!JpegDecoder::ReadHeader(path, &picture))
+        bool multiScan = false;
+        if (!JpegDecoder::ReadHeader(path, &picture, &multiScan))
             return false;
+        // A progressive file is decoded from coefficient arrays of the whole picture (72 MB for 24 megapixels).
+        // It is rewritten as a sequential file in memory first, with the canvases let go, so that the arrays and
+        // the canvases never take memory at the same time; the canvases are allocated again below.
+        QByteArray sequential;
+        if (multiScan) {
+            for (QImage* canvas : canvases)
+                *canvas = QImage();
+            ReturnFreedMemory();
+            JpegDecoder::RewriteSequential(path, &sequential);
+        }
         // One decode for every size: the entropy decoding of the whole file is most of the work.
         QList<JpegDecoder::SampledTarget> targets;
         for (qsizetype i = 0; i < screens.size(); ++i) {
@@ -69,7 +81,9 @@ bool ComposeEachInto(const QString& path, const QList<QSize>& screens, const QLi
             targets.append({canvases[i], rect, NearestStretch::SourceIndexes(rect.width(), picture.width()),
                             NearestStretch::SourceIndexes(rect.height(), picture.height())});
         }
-        return JpegDecoder::DecodeSampledEach(path, targets) == JpegDecoder::Status::Ok;
+        const JpegDecoder::Status decoded = sequential.isEmpty() ? JpegDecoder::DecodeSampledEach(path, targets)
+                                                                 : JpegDecoder::DecodeSampledEach(sequential, targets);
+        return decoded == JpegDecoder::Status::Ok;
     }
     case PictureKind::Bmp: {
         int width = 0;

@@ -551,6 +551,62 @@ private Q_SLOTS:
         QCOMPARE(JpegDecoder::DecodeSampledEach(data, {}, &size), Status::Ok);
     }
 
+    void rewriteSequential_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("rewritten");
+        const auto file = [](Options options) { return JpegTestFiles::SyntheticJpeg(203, 141, options); };
+        Options arithmetic = Make(Sampling::S420, true);
+        arithmetic.arithmetic = true;
+        Options restarts = Make(Sampling::S420, true);
+        restarts.restartRows = 1;
+        const QByteArray progressive = file(Make(Sampling::S420, true));
+        const QByteArray scanStart("\xFF\xDA", 2);
+        const qsizetype last = progressive.lastIndexOf(scanStart);
+        QTest::newRow("progressive 4:2:0") << progressive << true;
+        QTest::newRow("progressive 4:4:4") << file(Make(Sampling::S444, true)) << true;
+        QTest::newRow("progressive 4:2:2") << file(Make(Sampling::S422, true)) << true;
+        QTest::newRow("progressive grayscale") << file(Make(Sampling::S444, true, Colors::Grayscale)) << true;
+        QTest::newRow("progressive, arithmetic") << file(arithmetic) << true;
+        QTest::newRow("progressive, restarts") << file(restarts) << true;
+        QTest::newRow("progressive, last scan cut") << progressive.left(last + (progressive.size() - last) / 2) << true;
+        QTest::newRow("sequential already") << file(Make(Sampling::S420)) << false;
+        QTest::newRow("progressive cmyk") << file(Make(Sampling::S444, true, Colors::Cmyk)) << false;
+        QTest::newRow("progressive, cut in its first scans")
+            << progressive.left(progressive.indexOf(scanStart, JpegTestFiles::ScanDataOffset(progressive)) + 300)
+            << false;
+        QTest::newRow("progressive, DC only") << JpegTestFiles::MinimalProgressive(64, 48) << false;
+        QTest::newRow("failing scan") << JpegTestFiles::FailingScanJpeg() << false;
+        QTest::newRow("not a JPEG") << QByteArray("not a picture") << false;
+    }
+    void rewriteSequential()
+    {
+        // A progressive file is rewritten as a sequential one that decodes to the same pixels, when its
+        // coefficients are complete and its colours are not CMYK; otherwise nothing is given.
+        QFETCH(QByteArray, file);
+        QFETCH(bool, rewritten);
+        const QString path = Store(QStringLiteral("layered.jpg"), file);
+        QByteArray sequential("untouched");
+        QCOMPARE(JpegDecoder::RewriteSequential(path, &sequential), rewritten);
+        if (!rewritten) {
+            QCOMPARE(sequential, QByteArray("untouched"));
+            return;
+        }
+        bool multiScan = false;
+        QVERIFY(JpegDecoder::ReadHeader(path, nullptr, &multiScan));
+        QVERIFY(multiScan);
+        const QString rewrittenPath = Store(QStringLiteral("sequential.jpg"), sequential);
+        QSize size;
+        QVERIFY(JpegDecoder::ReadHeader(rewrittenPath, &size, &multiScan));
+        QVERIFY(!multiScan);
+        QImage original;
+        QImage again;
+        QCOMPARE(JpegDecoder::DecodeFull(path, &original), Status::Ok);
+        QCOMPARE(JpegDecoder::DecodeFull(sequential, &again), Status::Ok);
+        QCOMPARE(size, original.size());
+        QCOMPARE(again, original);
+    }
+
     void sampledArguments_data()
     {
         QTest::addColumn<QImage::Format>("format");

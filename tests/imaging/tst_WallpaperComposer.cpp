@@ -116,6 +116,39 @@ private Q_SLOTS:
     }
 
     // Bitmaps are sampled straight into the canvas, to exactly the whole decode stretched, whatever their layout.
+    // A progressive picture is rewritten as a sequential one before it is sampled, unless its coefficients are
+    // incomplete (then libjpeg smooths its blocks and the file is decoded as it is): the pixels are those of a
+    // full decode of the file either way.
+    void progressivePicturesEqualFullDecode_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("whole") << QStringLiteral("none");
+        QTest::newRow("cut in its first scans (smoothed)") << QStringLiteral("first");
+        QTest::newRow("cut in its last scan") << QStringLiteral("last");
+    }
+    void progressivePicturesEqualFullDecode()
+    {
+        QFETCH(QString, cut);
+        JpegTestFiles::Options options;
+        options.progressive = true;
+        QByteArray data = JpegTestFiles::SyntheticJpeg(901, 601, options);
+        const QByteArray scanStart("\xFF\xDA", 2);
+        if (cut == QLatin1String("first")) {
+            data.truncate(data.indexOf(scanStart, JpegTestFiles::ScanDataOffset(data)) + 600);
+        } else if (cut == QLatin1String("last")) {
+            const qsizetype last = data.lastIndexOf(scanStart);
+            data.truncate(last + (data.size() - last) / 2);
+        }
+        const QString path = writeFile(QStringLiteral("layered-%1.jpg").arg(cut), data);
+        const QSize screen(640, 400);
+        QImage full;
+        QCOMPARE(JpegDecoder::DecodeFull(path, &full), JpegDecoder::Status::Ok);
+        QImage expected(screen, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        NearestStretch::Draw(expected, WallpaperComposer::PlacedRect(full.size(), screen), full);
+        QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
+    }
+
     void bitmapSamplingEqualsWholeDecode_data()
     {
         QTest::addColumn<int>("kind");
@@ -179,7 +212,9 @@ private Q_SLOTS:
         for (QImage& canvas : canvases)
             targets.append(&canvas);
         QVERIFY(WallpaperComposer::ComposeEachInto(path, screens, targets));
-        QCOMPARE(canvases[0].constBits(), kept);
+        // A progressive picture lets the canvases go while its coefficients are held.
+        if (kind != QLatin1String("progressive"))
+            QCOMPARE(canvases[0].constBits(), kept);
         for (qsizetype i = 0; i < screens.size(); ++i)
             QCOMPARE(canvases[i], WallpaperComposer::Compose(path, screens[i]));
 
@@ -266,8 +301,9 @@ private Q_SLOTS:
             QCOMPARE(PixelBlock(canvas), before);
     }
 
-    // One canvas through a run of rotations: larger and smaller pictures, bitmaps, failures and a change of
-    // screen; each result equals a fresh compose, so nothing of an earlier picture is left over.
+    // One canvas through a run of rotations: larger and smaller pictures, bitmaps, a progressive picture (which
+    // lets the canvas go), failures and a change of screen; each result equals a fresh compose, so nothing of an
+    // earlier picture is left over.
     void canvasAcrossRotations()
     {
         QImage bmpPicture = JpegTestFiles::SyntheticPhoto(30, 90);
@@ -280,22 +316,28 @@ private Q_SLOTS:
             QString path;
             QSize screen;
             bool ok;
+            bool progressive; // lets the canvas go while its coefficients are held
         };
         const QSize screen(200, 150);
         const QString big = writeFile(QStringLiteral("big.jpg"), JpegTestFiles::SyntheticJpeg(800, 600));
         const QString small = writeFile(QStringLiteral("small.jpg"), JpegTestFiles::SyntheticJpeg(50, 20));
         const QString portrait = writeFile(QStringLiteral("portrait.jpg"), JpegTestFiles::SyntheticJpeg(90, 240));
+        JpegTestFiles::Options progressive;
+        progressive.progressive = true;
+        const QString layered =
+            writeFile(QStringLiteral("layered.jpg"), JpegTestFiles::SyntheticJpeg(640, 480, progressive));
         const std::vector<Step> steps{
-            {big, screen, true},
-            {small, screen, true},
-            {portrait, screen, true},
-            {failing, screen, false},
-            {small, screen, true},
-            {big, screen, true},
-            {writeFile(QStringLiteral("bad.jpg"), QByteArray("not a picture")), screen, false},
-            {tallBmp, screen, true},
-            {portrait, QSize(120, 200), true},
-            {big, screen, true},
+            {big, screen, true, false},
+            {small, screen, true, false},
+            {portrait, screen, true, false},
+            {failing, screen, false, true},
+            {small, screen, true, false},
+            {big, screen, true, false},
+            {writeFile(QStringLiteral("bad.jpg"), QByteArray("not a picture")), screen, false, false},
+            {tallBmp, screen, true, false},
+            {layered, screen, true, true},
+            {portrait, QSize(120, 200), true, false},
+            {big, screen, true, false},
         };
         QImage canvas;
         qint64 block = 0;
@@ -304,6 +346,8 @@ private Q_SLOTS:
             const QByteArray where =
                 QByteArray::number(qulonglong(i)) + ": " + QFileInfo(step.path).fileName().toUtf8();
             QVERIFY2(WallpaperComposer::ComposeInto(step.path, step.screen, canvas) == step.ok, where.constData());
+            if (step.progressive)
+                block = 0;
             if (!step.ok)
                 continue;
             QVERIFY2(canvas == WallpaperComposer::Compose(step.path, step.screen), where.constData());
