@@ -1,5 +1,6 @@
 // JPEG files come from anywhere: the decoder must turn every damaged file into a failure result, through the
-// picture loader the program uses and through the sampling decoder that reads straight into a small target.
+// picture loader the program uses and through the sampling decoder that reads straight into a small target; a
+// progressive file rewritten as a sequential one must decode to the same pixels.
 #include "FuzzTemp.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/LoadImageToBitmap.h"
@@ -14,7 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Bitmap bitmap;
     bitmap.SetSize(2, 2);
-    LoadImageToBitmap(FuzzTemp::WriteFile(QStringLiteral("picture.jpg"), bytes), bitmap);
+    const QString path = FuzzTemp::WriteFile(QStringLiteral("picture.jpg"), bytes);
+    LoadImageToBitmap(path, bitmap);
+
+    // A file rewritten as a sequential one decodes to exactly the pixels of the file itself.
+    QByteArray sequential;
+    QImage original;
+    if (JpegDecoder::RewriteSequential(path, &sequential) &&
+        JpegDecoder::DecodeFull(bytes, &original) == JpegDecoder::Status::Ok) {
+        QImage again;
+        if (JpegDecoder::DecodeFull(sequential, &again) != JpegDecoder::Status::Ok || again != original)
+            FuzzTemp::Fail("the rewritten sequential file decodes to other pixels than the file");
+    }
 
     QSize pictureSize;
     if (!JpegDecoder::ReadHeader(bytes, &pictureSize) || pictureSize.isEmpty())

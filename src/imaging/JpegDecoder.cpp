@@ -132,6 +132,40 @@ jvirt_barray_ptr* GuardedReadCoefficients(j_decompress_ptr info)
     return jpeg_read_coefficients(info);
 }
 
+// Whether every coefficient of the picture can be written with the standard Huffman tables: DC values within
+// -1024..1023 (so that the difference between neighbours takes at most 11 bits) and AC values within
+// -1023..1023 (10 bits), as any 8-bit encoder gives them. A damaged or crafted progressive file can hold more, and
+// libjpeg's encoder does not check: it would write a stream that decodes to other pixels. Also false when the
+// arrays cannot be read.
+bool GuardedCoefficientsInRange(j_decompress_ptr info, jvirt_barray_ptr* coefficients)
+{
+    if (setjmp(Errors(info)->jump) != 0) {
+        return false;
+    }
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info* component = &info->comp_info[c];
+        for (JDIMENSION row = 0; row < component->height_in_blocks; ++row) {
+            JBLOCKARRAY blocks =
+                info->mem->access_virt_barray(reinterpret_cast<j_common_ptr>(info), coefficients[c], row, 1, FALSE);
+            int lowestDc = 0;
+            int highestDc = 0;
+            int largestAc = 0;
+            for (JDIMENSION x = 0; x < component->width_in_blocks; ++x) {
+                const JCOEF* block = blocks[0][x];
+                lowestDc = std::min<int>(lowestDc, block[0]);
+                highestDc = std::max<int>(highestDc, block[0]);
+                for (int k = 1; k < DCTSIZE2; ++k) {
+                    largestAc = std::max(largestAc, std::abs(int(block[k])));
+                }
+            }
+            if (lowestDc < -1024 || highestDc > 1023 || largestAc > 1023) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Writes the source's coefficients as a sequential file through the target's destination. The target shares the
 // source's error manager, so that this one jump covers both, whichever reports the error.
 bool GuardedWriteCoefficients(j_decompress_ptr source, jvirt_barray_ptr* coefficients, j_compress_ptr target,
@@ -289,7 +323,7 @@ public:
             return false;
         }
         jvirt_barray_ptr* coefficients = GuardedReadCoefficients(&m_info);
-        if (coefficients == nullptr || !CoefficientsComplete()) {
+        if (coefficients == nullptr || !CoefficientsComplete() || !GuardedCoefficientsInRange(&m_info, coefficients)) {
             return false;
         }
         GrowingDestination destination;

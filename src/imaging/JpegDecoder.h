@@ -80,8 +80,10 @@ Status CheckFull(const QString& path, QSize* size);
 // whole-picture coefficient arrays are held only while rewriting, and are freed before the caller allocates what
 // it decodes into. False, with *sequential untouched, when the file is sequential already, when one of its
 // coefficients is not complete (a file cut short or missing refinement scans: libjpeg then smooths its blocks,
-// which a sequential file would not), for CMYK and YCCK colours, and when the file fails the rules above or
-// cannot be read or rewritten: the caller then decodes the file itself, which reports what is wrong.
+// which a sequential file would not), when a coefficient lies outside what a sequential file with the standard
+// Huffman tables can hold (DC outside -1024..1023, AC outside -1023..1023: only a damaged or crafted file has
+// them), for CMYK and YCCK colours, and when the file fails the rules above or cannot be read or rewritten: the
+// caller then decodes the file itself, which reports what is wrong.
 bool RewriteSequential(const QString& path, QByteArray* sequential);
 
 // Decodes the whole picture at full size into *image (Format_RGB32). *size receives the picture's size

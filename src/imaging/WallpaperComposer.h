@@ -16,9 +16,10 @@ namespace WallpaperComposer {
 QRect PlacedRect(QSize picture, QSize screen);
 // Composes the wallpaper into canvas, which becomes a black Format_RGB32 image of the screen's size with the
 // picture drawn in. A canvas of that size and format is reused as it is (its memory stays mapped between
-// rotations); any other is replaced. False when the file cannot be read (unknown extension, missing, damaged,
-// or a bitmap without pixels) or the canvas cannot be allocated: the canvas then holds nothing to use, and
-// the next call fills it again from black.
+// rotations); any other is replaced. A progressive JPEG is the exception: its coefficients are rewritten in memory as
+// a sequential file while no canvas is held, so the canvas is allocated again. False when the file cannot be read
+// (unknown extension, missing, damaged, or a bitmap without pixels) or the canvas cannot be allocated: the canvas then
+// holds nothing to use, and the next call fills it again from black.
 bool ComposeInto(const QString& path, QSize screen, QImage& canvas);
 // Composes the wallpaper for several screen sizes at once, canvases[i] for screens[i], each exactly as ComposeInto
 // would: a JPEG is decoded once for all of them. False when one fails (as for ComposeInto; the canvases then hold

@@ -570,6 +570,14 @@ private Q_SLOTS:
         QTest::newRow("progressive, arithmetic") << file(arithmetic) << true;
         QTest::newRow("progressive, restarts") << file(restarts) << true;
         QTest::newRow("progressive, last scan cut") << progressive.left(last + (progressive.size() - last) / 2) << true;
+        QTest::newRow("progressive, largest AC a sequential file holds")
+            << JpegTestFiles::ProgressiveWithCoefficient(64, 48, 1, -1023) << true;
+        QTest::newRow("progressive, lowest DC a sequential file holds")
+            << JpegTestFiles::ProgressiveWithCoefficient(64, 48, 0, -1024) << true;
+        QTest::newRow("progressive, AC too large for a sequential file")
+            << JpegTestFiles::ProgressiveWithCoefficient(64, 48, 9, 1886) << false;
+        QTest::newRow("progressive, DC too large for a sequential file")
+            << JpegTestFiles::ProgressiveWithCoefficient(64, 48, 0, 3000) << false;
         QTest::newRow("sequential already") << file(Make(Sampling::S420)) << false;
         QTest::newRow("progressive cmyk") << file(Make(Sampling::S444, true, Colors::Cmyk)) << false;
         QTest::newRow("progressive, cut in its first scans")

@@ -111,6 +111,38 @@ void RgbToInvertedCmyk(QRgb rgb, unsigned char* out)
     out[3] = (unsigned char)k;
 }
 
+// Re-encodes a file's coefficients progressively (libjpeg's standard progression), with one coefficient of the
+// first block of the first component set to value first. Plain data only, as for Compress.
+struct RecodeJob
+{
+    const unsigned char* input;
+    unsigned long inputSize;
+    int coefficient;
+    int value;
+    unsigned char* output; // malloc'ed by libjpeg's memory destination
+    unsigned long outputSize;
+};
+
+bool Recode(jpeg_decompress_struct* reader, jpeg_compress_struct* writer, ErrorManager* errors, RecodeJob* job)
+{
+    if (setjmp(errors->jump) != 0) {
+        return false;
+    }
+    jpeg_create_decompress(reader);
+    jpeg_mem_src(reader, job->input, job->inputSize);
+    jpeg_read_header(reader, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(reader);
+    JBLOCKARRAY first = reader->mem->access_virt_barray(reinterpret_cast<j_common_ptr>(reader), arrays[0], 0, 1, TRUE);
+    first[0][0][job->coefficient] = JCOEF(job->value);
+    jpeg_create_compress(writer);
+    jpeg_copy_critical_parameters(reader, writer);
+    jpeg_simple_progression(writer);
+    jpeg_mem_dest(writer, &job->output, &job->outputSize);
+    jpeg_write_coefficients(writer, arrays);
+    jpeg_finish_compress(writer);
+    return true;
+}
+
 } // namespace
 
 QImage SyntheticPhoto(int width, int height)
@@ -361,6 +393,33 @@ QByteArray FailingScanJpeg()
     data[ss] = char(40);
     data[ss + 1] = char(2);
     return data;
+}
+
+QByteArray ProgressiveWithCoefficient(int width, int height, int coefficient, int value)
+{
+    const QByteArray baseline = SyntheticJpeg(width, height);
+    ErrorManager errors;
+    jpeg_decompress_struct reader{};
+    jpeg_compress_struct writer{};
+    reader.err = jpeg_std_error(&errors.base);
+    writer.err = &errors.base;
+    errors.base.error_exit = ErrorExit;
+    errors.base.output_message = OutputMessage;
+    RecodeJob job{reinterpret_cast<const unsigned char*>(baseline.constData()),
+                  static_cast<unsigned long>(baseline.size()),
+                  coefficient,
+                  value,
+                  nullptr,
+                  0};
+    const bool ok = Recode(&reader, &writer, &errors, &job);
+    jpeg_destroy_compress(&writer);
+    jpeg_destroy_decompress(&reader);
+    QByteArray result;
+    if (ok) {
+        result = QByteArray(reinterpret_cast<const char*>(job.output), qsizetype(job.outputSize));
+    }
+    std::free(job.output);
+    return result;
 }
 
 QByteArray BrightJpeg(int width, int height)

@@ -76,6 +76,11 @@ qsizetype ScanDataOffset(const QByteArray& data);
 // starts and then fails.
 QByteArray FailingScanJpeg();
 
+// SyntheticJpeg(width, height) coded progressively with libjpeg's standard progression, with coefficient number
+// coefficient (0 for DC, 1 to 63 for AC, in natural order) of the first luma block set to value. A progressive
+// file holds values that a sequential one cannot (its AC scans store them shifted right); empty on failure.
+QByteArray ProgressiveWithCoefficient(int width, int height, int coefficient, int value);
+
 // A JPEG of one bright colour: no decoded pixel can be black, so black marks a fit's bars exactly.
 QByteArray BrightJpeg(int width, int height);
 
