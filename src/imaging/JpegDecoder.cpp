@@ -124,6 +124,23 @@ bool GuardedSkipRows(j_decompress_ptr info, JDIMENSION count)
     return jpeg_skip_scanlines(info, count) == count;
 }
 
+// Passes over count rows by decoding each into row. For a file decoded from whole-picture coefficient arrays
+// (progressive or multi-scan) this replaces jpeg_skip_scanlines, which in libjpeg-turbo 2.1 can loop for ever on a
+// damaged file of that kind (one whose components did not all get scans, with tall sampling factors): skipping there
+// only saves the inverse DCT and colour conversion of the skipped rows, the entropy decoding being done already.
+bool GuardedReadRows(j_decompress_ptr info, JDIMENSION count, JSAMPROW row)
+{
+    if (setjmp(Errors(info)->jump) != 0) {
+        return false;
+    }
+    for (JDIMENSION i = 0; i < count; ++i) {
+        if (jpeg_read_scanlines(info, &row, 1) != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 jvirt_barray_ptr* GuardedReadCoefficients(j_decompress_ptr info)
 {
     if (setjmp(Errors(info)->jump) != 0) {
@@ -633,6 +650,7 @@ Status DecodeSampledFrom(const Source& source, const QList<SampledTarget>& targe
     }
 
     // The picture rows are decoded in order, each once, skipping those no target samples.
+    const bool wholeArrays = decoder.MultiScan();
     std::vector<QRgb> row(info->output_width);
     auto* rowBytes = reinterpret_cast<JSAMPLE*>(row.data());
     for (;;) {
@@ -646,7 +664,7 @@ Status DecodeSampledFrom(const Source& source, const QList<SampledTarget>& targe
             return Status::Ok;
         }
         const JDIMENSION skip = JDIMENSION(wanted) - info->output_scanline;
-        if (skip > 0 && !GuardedSkipRows(info, skip)) {
+        if (skip > 0 && !(wholeArrays ? GuardedReadRows(info, skip, rowBytes) : GuardedSkipRows(info, skip))) {
             return Status::DataFailed;
         }
         if (!GuardedReadRow(info, rowBytes)) {

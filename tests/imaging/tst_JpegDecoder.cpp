@@ -1,4 +1,5 @@
 #include "imaging/JpegDecoder.h"
+#include "imaging/NearestStretch.h"
 
 #include "JpegTestFiles.h"
 #include "PeakMemory.h"
@@ -613,6 +614,30 @@ private Q_SLOTS:
         QCOMPARE(JpegDecoder::DecodeFull(sequential, &again), Status::Ok);
         QCOMPARE(size, original.size());
         QCOMPARE(again, original);
+    }
+
+    void multiScanFileWithoutAllScans()
+    {
+        // A damaged sequential file of four components (one sampled 1 x 4) in several scans, of which only one is
+        // there (a fuzzer's find): skipping rows of it made libjpeg loop for ever. The sampled decode reads those
+        // rows instead, and gives what a full decode gives.
+        const QByteArray data = QByteArray::fromHex(
+            "ffd8ffe000104a46494600010100000100010000ffdb00430010ffffffffffffffffffffff0b0c0e0c0a100e0d0e1211"
+            "101318281a18161618ffd8ffee000e41281a1816636363636763636363636363636363636363636363ffc00014080088"
+            "0009040122000211010314000011ff0111040800080031101061ffda0008010100013f1023251dd9");
+        QImage full;
+        QSize size;
+        QCOMPARE(JpegDecoder::DecodeFull(data, &full, &size), Status::Ok);
+        QCOMPARE(size, QSize(9, 136));
+        const QRect rect(-3, 2, 29, 17);
+        const QVector<int> columns = NearestStretch::SourceIndexes(rect.width(), size.width());
+        const QVector<int> rows = NearestStretch::SourceIndexes(rect.height(), size.height());
+        QImage target(24, 16, QImage::Format_RGB32);
+        target.fill(Marker);
+        QImage expected = target;
+        QCOMPARE(JpegDecoder::DecodeSampled(data, target, rect, columns, rows), Status::Ok);
+        SampleReference(full, expected, rect, columns, rows);
+        QCOMPARE(target, expected);
     }
 
     void sampledArguments_data()
