@@ -11,6 +11,20 @@ WallpaperPipeline::WallpaperPipeline(WallpaperInstaller* installer, std::functio
     : m_installer(installer), m_wallpaperFile(std::move(wallpaperFile)), m_monitorLayout(std::move(monitorLayout))
 {}
 
+WallpaperPipeline::~WallpaperPipeline()
+{
+    finishWriting();
+}
+
+bool WallpaperPipeline::finishWriting()
+{
+    if (!m_pendingSave)
+        return true;
+    const bool written = m_pendingSave->Finish();
+    m_pendingSave.reset();
+    return written;
+}
+
 bool WallpaperPipeline::apply(const QString& picturePath)
 {
     if (!Paths::FileExists(picturePath))
@@ -45,13 +59,23 @@ bool WallpaperPipeline::apply(const QString& picturePath)
     if (wholeScreen)
         m_screenCanvas = QImage();
     const QString file = m_wallpaperFile();
-    const QImage& screen = wholeScreen ? m_wallpaperCanvas : m_screenCanvas;
-    const auto install = [&] { installer->InstallComposed(file, early ? screen : m_wallpaperCanvas); };
-    // An installer that takes the pixels from memory does not wait for the file to reach the disk; one that reads
-    // the file gets it once it is in place. A write that fails installs nothing.
-    if (!BmpWriter::SaveToFile(m_wallpaperCanvas, file, early ? std::function<void()>(install) : nullptr))
+    // The previous file goes in place first, so the files reach the disk in the order they were made. Until then
+    // its wait for the disk overlapped this picture's decoding.
+    finishWriting();
+    if (!early) {
+        // An installer that reads the file gets it once it is in place. A write that fails installs nothing.
+        if (!BmpWriter::SaveToFile(m_wallpaperCanvas, file))
+            return false;
+        if (installer)
+            installer->InstallComposed(file, m_wallpaperCanvas);
+        return true;
+    }
+    // An installer that takes the pixels from memory does not wait for the disk at all: once every byte is written,
+    // the picture is shown while the file is synced and renamed in the background. A write that fails installs
+    // nothing.
+    m_pendingSave = BmpWriter::StartSave(m_wallpaperCanvas, file);
+    if (!m_pendingSave)
         return false;
-    if (installer && !early)
-        install();
+    installer->InstallComposed(file, wholeScreen ? m_wallpaperCanvas : m_screenCanvas);
     return true;
 }

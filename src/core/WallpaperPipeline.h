@@ -1,11 +1,13 @@
 #pragma once
 
+#include "imaging/BmpWriter.h"
 #include "platform/MonitorLayout.h"
 
 #include <QImage>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class WallpaperInstaller;
 
@@ -19,11 +21,20 @@ public:
     // outlive the pipeline; without one the file is written and nothing more.
     WallpaperPipeline(WallpaperInstaller* installer, std::function<QString()> wallpaperFile,
                       std::function<MonitorLayout()> monitorLayout);
+    // Waits for the file's last write to reach its place.
+    ~WallpaperPipeline();
+    WallpaperPipeline(const WallpaperPipeline&) = delete;
+    WallpaperPipeline& operator=(const WallpaperPipeline&) = delete;
 
     // Composes the picture, writes the file and installs it. False when nothing changed: the picture is missing
     // or cannot be read, a canvas cannot be allocated or the file cannot be written. Every failure is silent:
-    // the wallpaper and its file stay as they were.
+    // the wallpaper and its file stay as they were. With an installer that shows the canvas itself, the call
+    // returns once the file's bytes are written and the picture is shown: the wait for the disk and the rename
+    // over the old file go on in the background until the next apply, finishWriting() or the pipeline's end.
     bool apply(const QString& picturePath);
+
+    // Waits until the last file written is in place; false when its commit failed (the old file then stays).
+    bool finishWriting();
 
 private:
     WallpaperInstaller* m_installer;
@@ -33,4 +44,6 @@ private:
     // that shows the canvas itself.
     QImage m_wallpaperCanvas;
     QImage m_screenCanvas;
+    // The last file written, while its commit goes on in the background.
+    std::unique_ptr<BmpWriter::PendingSave> m_pendingSave;
 };

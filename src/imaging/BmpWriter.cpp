@@ -2,8 +2,6 @@
 
 #include "platform/AtomicWrite.h"
 
-#include <thread>
-
 #include <QBuffer>
 #include <QIODevice>
 #include <QSaveFile>
@@ -11,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -122,26 +121,54 @@ QByteArray Encode32(const QImage& image)
     return bytes;
 }
 
-bool SaveToFile(const QImage& image, const QString& path, const std::function<void()>& whileCommitting)
+PendingSave::PendingSave(std::unique_ptr<QSaveFile> file) : m_file(std::move(file))
+{
+    try {
+        // The file object is only touched by the committing thread until it is joined.
+        m_commit = std::thread([this] { m_committed = AtomicWrite::Commit(*m_file); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the commit is made here.
+        m_committed = AtomicWrite::Commit(*m_file);
+        m_finished = true;
+    }
+}
+
+PendingSave::~PendingSave()
+{
+    Finish();
+}
+
+bool PendingSave::Finish()
+{
+    if (!m_finished) {
+        m_commit.join();
+        m_finished = true;
+    }
+    return m_committed;
+}
+
+std::unique_ptr<PendingSave> StartSave(const QImage& image, const QString& path)
 {
     if (image.isNull() || FileSize32(image.size()) == 0)
-        return false;
+        return nullptr;
     // The rows go to the file in pieces larger than QSaveFile's buffer, so a write that fails on a full disk is
     // seen at once; a small picture fits the buffer whole, and its failure shows only in the flush below.
-    QSaveFile file(path);
-    if (!AtomicWrite::Open(file))
-        return false;
-    if (!Write32(image, file) || !file.flush())
-        file.cancelWriting();
-    if (!whileCommitting || file.error() != QFileDevice::NoError)
-        return AtomicWrite::Commit(file);
-    // Every byte is written; what is left, the wait for the disk and the rename, goes on beside the caller's work.
-    // The file object is only touched by the committing thread until it is joined.
-    bool committed = false;
-    std::thread commit([&file, &committed] { committed = AtomicWrite::Commit(file); });
-    whileCommitting();
-    commit.join();
-    return committed;
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!AtomicWrite::Open(*file))
+        return nullptr;
+    if (!Write32(image, *file) || !file->flush() || file->error() != QFileDevice::NoError) {
+        // Removes the temporary file; the old one stays.
+        file->cancelWriting();
+        AtomicWrite::Commit(*file);
+        return nullptr;
+    }
+    return std::make_unique<PendingSave>(std::move(file));
+}
+
+bool SaveToFile(const QImage& image, const QString& path)
+{
+    const std::unique_ptr<PendingSave> pending = StartSave(image, path);
+    return pending && pending->Finish();
 }
 
 } // namespace BmpWriter

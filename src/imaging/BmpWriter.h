@@ -4,9 +4,11 @@
 #include <QImage>
 #include <QString>
 
-#include <functional>
+#include <memory>
+#include <thread>
 
 class QIODevice;
+class QSaveFile;
 
 // Writes pictures as uncompressed, bottom-up, 32 bits per pixel Windows bitmap files: a 14-byte file header,
 // a 40-byte information header (no colour table) and the rows as blue, green, red, 0.
@@ -22,9 +24,32 @@ bool Write32(const QImage& image, QIODevice& device);
 // The whole file's bytes; empty for a null image or one too large for the file's 32-bit size fields.
 QByteArray Encode32(const QImage& image);
 // Replaces the file at path atomically: on any failure returns false and the old file, if any, stays whole.
-// whileCommitting, when given, runs once every byte has been written without error, while another thread waits
-// for the disk and puts the new file in place (the rename may still fail after it has run); a write that fails
-// before that never runs it.
-bool SaveToFile(const QImage& image, const QString& path, const std::function<void()>& whileCommitting = {});
+bool SaveToFile(const QImage& image, const QString& path);
+
+// A file whose bytes are all written and whose last step, the wait for the disk and the rename over the old
+// file, goes on in the background. Finish() waits for it; so does the destructor.
+class PendingSave
+{
+public:
+    explicit PendingSave(std::unique_ptr<QSaveFile> file);
+    ~PendingSave();
+    PendingSave(const PendingSave&) = delete;
+    PendingSave& operator=(const PendingSave&) = delete;
+
+    // Waits until the new file is in place or the commit failed; true when it is in place (the old file, if
+    // any, then stays whole). Later calls give the same answer at once.
+    bool Finish();
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    std::thread m_commit;
+    bool m_committed = false;
+    bool m_finished = false;
+};
+
+// Writes the file as SaveToFile does and returns as soon as every byte is written, with the commit going on in
+// the background; the image is no longer read then, so it may be drawn into again. Null when a write failed: the
+// old file stays whole and nothing goes on.
+std::unique_ptr<PendingSave> StartSave(const QImage& image, const QString& path);
 
 } // namespace BmpWriter

@@ -7,6 +7,7 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/WallpaperComposer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,7 @@ private Q_SLOTS:
 
         // The file has the primary monitor's size; a canvas installer with two monitors gets the whole screen.
         const QImage primary = WallpaperComposer::Compose(second, layout.primary().size());
+        QVERIFY(pipeline.finishWriting());
         QCOMPARE(FileBytes(file), BmpWriter::Encode32(primary));
         const bool wholeScreen = usesCanvas && layout.monitors.size() > 1;
         const QImage& handed = installer.canvases.at(1);
@@ -149,6 +151,41 @@ private Q_SLOTS:
         QVERIFY(!pipeline.apply(writeJpeg(QStringLiteral("unwritten.jpg"), 64, 48)));
         QVERIFY(installer.files.isEmpty());
         QVERIFY(!QFile::exists(file));
+    }
+
+    // With a canvas installer an apply returns once the file's bytes are written and the picture handed over; the
+    // file's commit is finished by the next apply, by finishWriting or by the pipeline's end, so each file is in
+    // place in turn and no temporary file is left.
+    void commitsFinishInOrder()
+    {
+        CanvasProbe installer(true);
+        FakeMonitorLayoutSource monitors;
+        monitors.set(FakeMonitorLayoutSource::layout(QSize(120, 90), {QRect(0, 0, 120, 90)}));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("wall.bmp"));
+        const QString first = writeJpeg(QStringLiteral("order-1.jpg"), 64, 48);
+        const QString second = writeJpeg(QStringLiteral("order-2.jpg"), 48, 64);
+        const QString third = writeJpeg(QStringLiteral("order-3.jpg"), 90, 30);
+        const auto bytesOf = [](const QString& picture) {
+            return BmpWriter::Encode32(WallpaperComposer::Compose(picture, QSize(120, 90)));
+        };
+        {
+            WallpaperPipeline pipeline(
+                &installer, [&] { return file; }, [&] { return monitors.Current(); });
+            QVERIFY(pipeline.finishWriting());
+            QVERIFY(pipeline.apply(first));
+            QVERIFY(pipeline.apply(second));
+            const QByteArray meanwhile = FileBytes(file);
+            QVERIFY(meanwhile == bytesOf(first) || meanwhile == bytesOf(second));
+            QVERIFY(pipeline.finishWriting());
+            QCOMPARE(FileBytes(file), bytesOf(second));
+            QVERIFY(pipeline.finishWriting());
+            QVERIFY(pipeline.apply(third));
+        }
+        QCOMPARE(FileBytes(file), bytesOf(third));
+        QCOMPARE(installer.files.size(), 3);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wall.bmp")});
     }
 
     // Without an installer the file is still written.

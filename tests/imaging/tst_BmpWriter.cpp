@@ -241,25 +241,37 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wall.bmp")});
     }
 
-    // The work given to run beside the commit runs once, every byte written, and the file ends as without it.
-    void saveToFileWithWorkAlongside()
+    // A save started in the background: every byte is written when it returns (the image may be drawn into
+    // again), the old file stays until the commit is finished, and then the new one is in place alone.
+    void startedSaveFinishes()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("wall.bmp"));
-        QVERIFY(writeTestFile(path, QByteArray(5000, 'x')));
+        const QByteArray old(5000, 'x');
+        QVERIFY(writeTestFile(path, old));
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
-        int runs = 0;
-        QVERIFY(BmpWriter::SaveToFile(picture, path, [&] { ++runs; }));
-        QCOMPARE(runs, 1);
-        QCOMPARE(readTestFile(path), BmpWriter::Encode32(picture));
+        const QByteArray expected = BmpWriter::Encode32(picture);
+        std::unique_ptr<BmpWriter::PendingSave> pending = BmpWriter::StartSave(picture, path);
+        QVERIFY(pending);
+        picture.fill(Qt::red);
+        const QByteArray meanwhile = readTestFile(path);
+        QVERIFY(meanwhile == old || meanwhile == expected);
+        QVERIFY(pending->Finish());
+        QVERIFY(pending->Finish());
+        QCOMPARE(readTestFile(path), expected);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wall.bmp")});
+
+        // Its end waits for the commit too.
+        picture.fill(Qt::green);
+        BmpWriter::StartSave(picture, path).reset();
+        QCOMPARE(readTestFile(path), BmpWriter::Encode32(picture));
     }
 
-    // A write refused by a full disk runs nothing alongside: the caller installs nothing.
-    void fullDiskRunsNothingAlongside_data() { fullDiskKeepsFile_data(); }
-    void fullDiskRunsNothingAlongside()
+    // A write refused by a full disk starts nothing: the caller installs nothing and the old file stays.
+    void fullDiskStartsNothing_data() { fullDiskKeepsFile_data(); }
+    void fullDiskStartsNothing()
     {
         QFETCH(QSize, size);
         FullDisk disk;
@@ -268,12 +280,12 @@ private Q_SLOTS:
         const QByteArray old(300, 'o');
         QVERIFY(disk.Put(QStringLiteral("wall.bmp"), old));
         QVERIFY(disk.Fill());
+        const QStringList before = QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden);
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(Qt::blue);
-        int runs = 0;
-        QVERIFY(!BmpWriter::SaveToFile(picture, disk.FilePath(QStringLiteral("wall.bmp")), [&] { ++runs; }));
-        QCOMPARE(runs, 0);
+        QVERIFY(!BmpWriter::StartSave(picture, disk.FilePath(QStringLiteral("wall.bmp"))));
         QCOMPARE(readTestFile(disk.FilePath(QStringLiteral("wall.bmp"))), old);
+        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     void saveRefused_data()

@@ -6,7 +6,9 @@
 #include "TestFiles.h"
 #include "app/Application.h"
 #include "core/PictureList.h"
+#include "core/ProgramState.h"
 #include "core/RotationScheduler.h"
+#include "core/WallpaperPipeline.h"
 #include "imaging/BmpReader.h"
 #include "imaging/WallpaperComposer.h"
 #include "ui/MainWindow.h"
@@ -42,6 +44,7 @@ private:
     {
         AppFixture app;
         FakeMonitorLayoutSource monitors;
+        std::unique_ptr<ProgramState> state;
         std::unique_ptr<MainWindow> form;
         std::unique_ptr<SlideShowWindow> viewer;
         std::unique_ptr<Application> links;
@@ -51,7 +54,8 @@ private:
             AppContext context = app.context();
             context.wallpaper = installer;
             context.monitors = &monitors;
-            form = std::make_unique<MainWindow>(context);
+            state = MainWindow::makeState(context);
+            form = std::make_unique<MainWindow>(context, *state);
             viewer = std::make_unique<SlideShowWindow>(&form->pictures());
             links = std::make_unique<Application>(*form, viewer.get(), nullptr);
         }
@@ -66,8 +70,11 @@ private:
             const QString path = app.path(name);
             return writeTestFile(path, JpegTestFiles::Encode(image)) ? path : QString();
         }
+        // The wallpaper file, once its last write is in place.
         QImage file() const
         {
+            if (!state->pipeline().finishWriting())
+                return {};
             Bitmap written;
             return BmpReader::LoadFromFile(form->wallpaperFileName(), written) ? written.Image() : QImage();
         }
