@@ -9,7 +9,11 @@
 WallpaperPipeline::WallpaperPipeline(WallpaperInstaller* installer, std::function<QString()> wallpaperFile,
                                      std::function<MonitorLayout()> monitorLayout)
     : m_installer(installer), m_wallpaperFile(std::move(wallpaperFile)), m_monitorLayout(std::move(monitorLayout))
-{}
+{
+    // One thread, kept once started: the commits stay in order and a rotation starts no thread.
+    m_committer.setMaxThreadCount(1);
+    m_committer.setExpiryTimeout(-1);
+}
 
 WallpaperPipeline::~WallpaperPipeline()
 {
@@ -73,7 +77,7 @@ bool WallpaperPipeline::apply(const QString& picturePath)
     // An installer that takes the pixels from memory does not wait for the disk at all: once every byte is written,
     // the picture is shown while the file is synced and renamed in the background. A write that fails installs
     // nothing.
-    m_pendingSave = BmpWriter::StartSave(m_wallpaperCanvas, file);
+    m_pendingSave = BmpWriter::StartSave(m_wallpaperCanvas, file, m_committer);
     if (!m_pendingSave)
         return false;
     installer->InstallComposed(file, wholeScreen ? m_wallpaperCanvas : m_screenCanvas);

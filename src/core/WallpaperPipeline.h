@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,7 @@ private:
     // that shows the canvas itself.
     QImage m_wallpaperCanvas;
     QImage m_screenCanvas;
-    // The last file written, while its commit goes on in the background.
+    // Where the files' commits run, and the last file written while its commit goes on.
+    QThreadPool m_committer;
     std::unique_ptr<BmpWriter::PendingSave> m_pendingSave;
 };

@@ -5,11 +5,11 @@
 #include <QBuffer>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
 #include <limits>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -121,16 +121,13 @@ QByteArray Encode32(const QImage& image)
     return bytes;
 }
 
-PendingSave::PendingSave(std::unique_ptr<QSaveFile> file) : m_file(std::move(file))
+PendingSave::PendingSave(std::unique_ptr<QSaveFile> file, QThreadPool& committer) : m_file(std::move(file))
 {
-    try {
-        // The file object is only touched by the committing thread until it is joined.
-        m_commit = std::thread([this] { m_committed = AtomicWrite::Commit(*m_file); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the commit is made here.
-        m_committed = AtomicWrite::Commit(*m_file);
-        m_finished = true;
-    }
+    // The file object is only touched by the committing thread until the commit's result is taken.
+    auto committed = std::make_shared<std::promise<bool>>();
+    m_committed = committed->get_future();
+    QSaveFile* target = m_file.get();
+    committer.start([target, committed] { committed->set_value(AtomicWrite::Commit(*target)); });
 }
 
 PendingSave::~PendingSave()
@@ -141,13 +138,17 @@ PendingSave::~PendingSave()
 bool PendingSave::Finish()
 {
     if (!m_finished) {
-        m_commit.join();
+        m_result = m_committed.get();
         m_finished = true;
     }
-    return m_committed;
+    return m_result;
 }
 
-std::unique_ptr<PendingSave> StartSave(const QImage& image, const QString& path)
+namespace {
+
+// Opens the temporary file beside path and writes every byte of the image to it. Null when that fails; the old
+// file then stays whole and no temporary file is left.
+std::unique_ptr<QSaveFile> WriteTemporary(const QImage& image, const QString& path)
 {
     if (image.isNull() || FileSize32(image.size()) == 0)
         return nullptr;
@@ -162,13 +163,23 @@ std::unique_ptr<PendingSave> StartSave(const QImage& image, const QString& path)
         AtomicWrite::Commit(*file);
         return nullptr;
     }
-    return std::make_unique<PendingSave>(std::move(file));
+    return file;
+}
+
+} // namespace
+
+std::unique_ptr<PendingSave> StartSave(const QImage& image, const QString& path, QThreadPool& committer)
+{
+    std::unique_ptr<QSaveFile> file = WriteTemporary(image, path);
+    if (!file)
+        return nullptr;
+    return std::make_unique<PendingSave>(std::move(file), committer);
 }
 
 bool SaveToFile(const QImage& image, const QString& path)
 {
-    const std::unique_ptr<PendingSave> pending = StartSave(image, path);
-    return pending && pending->Finish();
+    const std::unique_ptr<QSaveFile> file = WriteTemporary(image, path);
+    return file && AtomicWrite::Commit(*file);
 }
 
 } // namespace BmpWriter

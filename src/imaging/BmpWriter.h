@@ -4,11 +4,12 @@
 #include <QImage>
 #include <QString>
 
+#include <future>
 #include <memory>
-#include <thread>
 
 class QIODevice;
 class QSaveFile;
+class QThreadPool;
 
 // Writes pictures as uncompressed, bottom-up, 32 bits per pixel Windows bitmap files: a 14-byte file header,
 // a 40-byte information header (no colour table) and the rows as blue, green, red, 0.
@@ -31,7 +32,7 @@ bool SaveToFile(const QImage& image, const QString& path);
 class PendingSave
 {
 public:
-    explicit PendingSave(std::unique_ptr<QSaveFile> file);
+    PendingSave(std::unique_ptr<QSaveFile> file, QThreadPool& committer);
     ~PendingSave();
     PendingSave(const PendingSave&) = delete;
     PendingSave& operator=(const PendingSave&) = delete;
@@ -42,14 +43,14 @@ public:
 
 private:
     std::unique_ptr<QSaveFile> m_file;
-    std::thread m_commit;
-    bool m_committed = false;
+    std::future<bool> m_committed;
     bool m_finished = false;
+    bool m_result = false;
 };
 
-// Writes the file as SaveToFile does and returns as soon as every byte is written, with the commit going on in
-// the background; the image is no longer read then, so it may be drawn into again. Null when a write failed: the
-// old file stays whole and nothing goes on.
-std::unique_ptr<PendingSave> StartSave(const QImage& image, const QString& path);
+// Writes the file as SaveToFile does and returns as soon as every byte is written, the commit going on in the
+// background on committer's threads (a pool of one thread keeps the commits in order); the image is no longer read
+// then, so it may be drawn into again. Null when a write failed: the old file stays whole and nothing goes on.
+std::unique_ptr<PendingSave> StartSave(const QImage& image, const QString& path, QThreadPool& committer);
 
 } // namespace BmpWriter

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <algorithm>
@@ -253,7 +254,8 @@ private Q_SLOTS:
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         const QByteArray expected = BmpWriter::Encode32(picture);
-        std::unique_ptr<BmpWriter::PendingSave> pending = BmpWriter::StartSave(picture, path);
+        QThreadPool committer;
+        std::unique_ptr<BmpWriter::PendingSave> pending = BmpWriter::StartSave(picture, path, committer);
         QVERIFY(pending);
         picture.fill(Qt::red);
         const QByteArray meanwhile = readTestFile(path);
@@ -265,7 +267,7 @@ private Q_SLOTS:
 
         // Its end waits for the commit too.
         picture.fill(Qt::green);
-        BmpWriter::StartSave(picture, path).reset();
+        BmpWriter::StartSave(picture, path, committer).reset();
         QCOMPARE(readTestFile(path), BmpWriter::Encode32(picture));
     }
 
@@ -283,7 +285,8 @@ private Q_SLOTS:
         const QStringList before = QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden);
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(Qt::blue);
-        QVERIFY(!BmpWriter::StartSave(picture, disk.FilePath(QStringLiteral("wall.bmp"))));
+        QThreadPool committer;
+        QVERIFY(!BmpWriter::StartSave(picture, disk.FilePath(QStringLiteral("wall.bmp")), committer));
         QCOMPARE(readTestFile(disk.FilePath(QStringLiteral("wall.bmp"))), old);
         QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), before);
     }
