@@ -150,7 +150,8 @@ private Q_SLOTS:
         QVERIFY(viewer(program).isEmpty());
         QCOMPARE(saverState(), int(XCB_SCREENSAVER_STATE_OFF));
         program.tool(QStringLiteral("xset"), {QStringLiteral("s"), QStringLiteral("activate")});
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer(program).isEmpty(), 10000);
+        // A bound for slow builds (sanitizers, other suites beside), not a speed check.
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer(program).isEmpty(), 30000);
         // The server's saver was reset: it is not running.
         QTRY_COMPARE_WITH_TIMEOUT(saverState(), int(XCB_SCREENSAVER_STATE_OFF), 5000);
         QCOMPARE(wall->state(), QProcess::Running);
