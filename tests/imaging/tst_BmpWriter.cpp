@@ -271,26 +271,6 @@ private Q_SLOTS:
         QCOMPARE(readTestFile(path), BmpWriter::Encode32(picture));
     }
 
-    // A write refused by a full disk starts nothing: the caller installs nothing and the old file stays.
-    void fullDiskStartsNothing_data() { fullDiskKeepsFile_data(); }
-    void fullDiskStartsNothing()
-    {
-        QFETCH(QSize, size);
-        FullDisk disk;
-        if (!disk.IsMounted())
-            QSKIP(qPrintable(disk.SkipReason()));
-        const QByteArray old(300, 'o');
-        QVERIFY(disk.Put(QStringLiteral("wall.bmp"), old));
-        QVERIFY(disk.Fill());
-        const QStringList before = QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden);
-        QImage picture(size, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QThreadPool committer;
-        QVERIFY(!BmpWriter::StartSave(picture, disk.FilePath(QStringLiteral("wall.bmp")), committer));
-        QCOMPARE(readTestFile(disk.FilePath(QStringLiteral("wall.bmp"))), old);
-        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), before);
-    }
-
     void saveRefused_data()
     {
         QTest::addColumn<QString>("relativePath");
@@ -348,18 +328,24 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wall.bmp")});
     }
 
-    // On a disk that is full, whatever the picture's size: the old file stays whole. Qt buffers 16 KiB before it
-    // writes, so a small picture's failure shows only when the buffer is flushed; a screen-sized one is written
-    // in pieces larger than that, each refused at once.
+    // On a disk that is full, whatever the picture's size: the old file stays whole, and a save started in the
+    // background starts nothing (the caller installs nothing). Qt buffers 16 KiB before it writes, so a small
+    // picture's failure shows only when the buffer is flushed; a screen-sized one is written in pieces larger than
+    // that, each refused at once.
     void fullDiskKeepsFile_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addRow("picture smaller than Qt's buffer") << QSize(16, 16);
-        QTest::addRow("picture larger than Qt's buffer") << QSize(256, 256);
+        QTest::addColumn<bool>("background");
+        for (const bool background : {false, true}) {
+            const char* how = background ? "started in the background" : "saved";
+            QTest::addRow("picture smaller than Qt's buffer, %s", how) << QSize(16, 16) << background;
+            QTest::addRow("picture larger than Qt's buffer, %s", how) << QSize(256, 256) << background;
+        }
     }
     void fullDiskKeepsFile()
     {
         QFETCH(QSize, size);
+        QFETCH(bool, background);
         FullDisk disk;
         if (!disk.IsMounted())
             QSKIP(qPrintable(disk.SkipReason()));
@@ -369,8 +355,13 @@ private Q_SLOTS:
         const QStringList before = QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden);
         QImage picture(size, QImage::Format_RGB32);
         picture.fill(Qt::blue);
-        QVERIFY(!BmpWriter::SaveToFile(picture, disk.FilePath(QStringLiteral("wall.bmp"))));
-        QCOMPARE(readTestFile(disk.FilePath(QStringLiteral("wall.bmp"))), old);
+        const QString path = disk.FilePath(QStringLiteral("wall.bmp"));
+        QThreadPool committer;
+        if (background)
+            QVERIFY(!BmpWriter::StartSave(picture, path, committer));
+        else
+            QVERIFY(!BmpWriter::SaveToFile(picture, path));
+        QCOMPARE(readTestFile(path), old);
         QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), before);
     }
 };

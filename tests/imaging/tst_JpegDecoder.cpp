@@ -562,15 +562,13 @@ private Q_SLOTS:
         Options restarts = Make(Sampling::S420, true);
         restarts.restartRows = 1;
         const QByteArray progressive = file(Make(Sampling::S420, true));
-        const QByteArray scanStart("\xFF\xDA", 2);
-        const qsizetype last = progressive.lastIndexOf(scanStart);
         QTest::newRow("progressive 4:2:0") << progressive << true;
         QTest::newRow("progressive 4:4:4") << file(Make(Sampling::S444, true)) << true;
         QTest::newRow("progressive 4:2:2") << file(Make(Sampling::S422, true)) << true;
         QTest::newRow("progressive grayscale") << file(Make(Sampling::S444, true, Colors::Grayscale)) << true;
         QTest::newRow("progressive, arithmetic") << file(arithmetic) << true;
         QTest::newRow("progressive, restarts") << file(restarts) << true;
-        QTest::newRow("progressive, last scan cut") << progressive.left(last + (progressive.size() - last) / 2) << true;
+        QTest::newRow("progressive, last scan cut") << JpegTestFiles::CutInLastScan(progressive) << true;
         QTest::newRow("progressive, largest AC a sequential file holds")
             << JpegTestFiles::ProgressiveWithCoefficient(64, 48, 1, -1023) << true;
         QTest::newRow("progressive, lowest DC a sequential file holds")
@@ -582,8 +580,7 @@ private Q_SLOTS:
         QTest::newRow("sequential already") << file(Make(Sampling::S420)) << false;
         QTest::newRow("progressive cmyk") << file(Make(Sampling::S444, true, Colors::Cmyk)) << false;
         QTest::newRow("progressive, cut in its first scans")
-            << progressive.left(progressive.indexOf(scanStart, JpegTestFiles::ScanDataOffset(progressive)) + 300)
-            << false;
+            << JpegTestFiles::CutInSecondScan(progressive, 300) << false;
         QTest::newRow("progressive, DC only") << JpegTestFiles::MinimalProgressive(64, 48) << false;
         QTest::newRow("failing scan") << JpegTestFiles::FailingScanJpeg() << false;
         QTest::newRow("not a JPEG") << QByteArray("not a picture") << false;

@@ -115,7 +115,6 @@ private Q_SLOTS:
         QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
     }
 
-    // Bitmaps are sampled straight into the canvas, to exactly the whole decode stretched, whatever their layout.
     // A progressive picture is rewritten as a sequential one before it is sampled, unless its coefficients are
     // incomplete (then libjpeg smooths its blocks and the file is decoded as it is): the pixels are those of a
     // full decode of the file either way.
@@ -132,13 +131,10 @@ private Q_SLOTS:
         JpegTestFiles::Options options;
         options.progressive = true;
         QByteArray data = JpegTestFiles::SyntheticJpeg(901, 601, options);
-        const QByteArray scanStart("\xFF\xDA", 2);
-        if (cut == QLatin1String("first")) {
-            data.truncate(data.indexOf(scanStart, JpegTestFiles::ScanDataOffset(data)) + 600);
-        } else if (cut == QLatin1String("last")) {
-            const qsizetype last = data.lastIndexOf(scanStart);
-            data.truncate(last + (data.size() - last) / 2);
-        }
+        if (cut == QLatin1String("first"))
+            data = JpegTestFiles::CutInSecondScan(data, 600);
+        else if (cut == QLatin1String("last"))
+            data = JpegTestFiles::CutInLastScan(data);
         const QString path = writeFile(QStringLiteral("layered-%1.jpg").arg(cut), data);
         const QSize screen(640, 400);
         QImage full;
@@ -149,6 +145,7 @@ private Q_SLOTS:
         QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
     }
 
+    // Bitmaps are sampled straight into the canvas, to exactly the whole decode stretched, whatever their layout.
     void bitmapSamplingEqualsWholeDecode_data()
     {
         QTest::addColumn<int>("kind");

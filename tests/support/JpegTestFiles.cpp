@@ -385,6 +385,18 @@ qsizetype ScanDataOffset(const QByteArray& data)
     return end;
 }
 
+QByteArray CutInSecondScan(const QByteArray& data, qsizetype keepBytes)
+{
+    const qsizetype second = data.indexOf(QByteArray("\xFF\xDA", 2), ScanDataOffset(data));
+    return second < 0 ? data : data.left(second + keepBytes);
+}
+
+QByteArray CutInLastScan(const QByteArray& data)
+{
+    const qsizetype last = data.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    return last < 0 ? data : data.left(last + (data.size() - last) / 2);
+}
+
 QByteArray FailingScanJpeg()
 {
     QByteArray data = SyntheticJpeg(120, 90, {90, Sampling::S420, true});

@@ -72,6 +72,11 @@ QByteArray MinimalProgressive(int width, int height, const MinimalOptions& optio
 // Offset of the first byte after the start-of-scan header (where the entropy-coded data begins), or -1.
 qsizetype ScanDataOffset(const QByteArray& data);
 
+// A multi-scan file cut in its second scan, keepBytes bytes after that scan's marker: the later scans are missing.
+QByteArray CutInSecondScan(const QByteArray& data, qsizetype keepBytes);
+// A multi-scan file cut halfway through its last scan: every scan is there, the last one partly.
+QByteArray CutInLastScan(const QByteArray& data);
+
 // A progressive 120 x 90 JPEG whose header reads and whose later scan has an impossible spectral band: the decode
 // starts and then fails.
 QByteArray FailingScanJpeg();
