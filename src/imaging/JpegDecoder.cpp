@@ -700,10 +700,11 @@ bool RewriteSequential(const QString& path, QByteArray* sequential)
 {
     Decompressor decoder;
     const Source source{&path, nullptr};
-    if (!decoder.Open(source) || decoder.ApplyLimits(SourceBytes(source, decoder)) != Status::Ok) {
+    if (!decoder.Open(source)) {
         return false;
     }
-    return decoder.RewriteSequential(SourceBytes(source, decoder), sequential);
+    const qint64 sourceBytes = SourceBytes(source, decoder);
+    return decoder.ApplyLimits(sourceBytes) == Status::Ok && decoder.RewriteSequential(sourceBytes, sequential);
 }
 
 bool ReadHeader(const QByteArray& data, QSize* size)

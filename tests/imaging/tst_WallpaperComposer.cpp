@@ -30,6 +30,15 @@ private:
 
     QString failingJpeg() { return writeFile(QStringLiteral("badscan.jpg"), JpegTestFiles::FailingScanJpeg()); }
 
+    // What the composer must give: the whole picture stretched into its place on a black screen.
+    static QImage stretchedOnBlack(const QImage& picture, QSize screen)
+    {
+        QImage expected(screen, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        NearestStretch::Draw(expected, WallpaperComposer::PlacedRect(picture.size(), screen), picture);
+        return expected;
+    }
+
 private Q_SLOTS:
     void placement_data()
     {
@@ -72,32 +81,43 @@ private Q_SLOTS:
         }
     }
 
+    // JPEG pictures are sampled straight into the canvas, to exactly the full decode stretched. A progressive one
+    // is rewritten as a sequential one first, unless its coefficients are incomplete (then libjpeg smooths its
+    // blocks and the file is decoded as it is): the pixels are those of the full decode either way.
     void sampledDecodeEqualsFullDecode_data()
     {
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<int>("sampling");
         QTest::addColumn<bool>("progressive");
-        QTest::newRow("larger, 4:2:0") << QSize(1501, 977) << int(JpegTestFiles::Sampling::S420) << false;
-        QTest::newRow("smaller, 4:2:2") << QSize(333, 250) << int(JpegTestFiles::Sampling::S422) << false;
-        QTest::newRow("portrait, progressive") << QSize(480, 900) << int(JpegTestFiles::Sampling::S420) << true;
+        QTest::addColumn<QString>("cut");
+        const int s420 = int(JpegTestFiles::Sampling::S420);
+        QTest::newRow("larger, 4:2:0") << QSize(1501, 977) << s420 << false << QString();
+        QTest::newRow("smaller, 4:2:2") << QSize(333, 250) << int(JpegTestFiles::Sampling::S422) << false << QString();
+        QTest::newRow("portrait, progressive") << QSize(480, 900) << s420 << true << QString();
+        QTest::newRow("progressive, cut in its first scans (smoothed)")
+            << QSize(1501, 977) << s420 << true << QStringLiteral("first");
+        QTest::newRow("progressive, cut in its last scan")
+            << QSize(1501, 977) << s420 << true << QStringLiteral("last");
     }
     void sampledDecodeEqualsFullDecode()
     {
         QFETCH(QSize, picture);
         QFETCH(int, sampling);
         QFETCH(bool, progressive);
+        QFETCH(QString, cut);
         JpegTestFiles::Options options;
         options.sampling = JpegTestFiles::Sampling(sampling);
         options.progressive = progressive;
-        const QString path = writeFile(QStringLiteral("photo.jpg"),
-                                       JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options));
+        QByteArray data = JpegTestFiles::SyntheticJpeg(picture.width(), picture.height(), options);
+        if (cut == QLatin1String("first"))
+            data = JpegTestFiles::CutInSecondScan(data, 600);
+        else if (cut == QLatin1String("last"))
+            data = JpegTestFiles::CutInLastScan(data);
+        const QString path = writeFile(QStringLiteral("photo.jpg"), data);
         const QSize screen(1024, 768);
         QImage full;
         QCOMPARE(JpegDecoder::DecodeFull(path, &full), JpegDecoder::Status::Ok);
-        QImage expected(screen, QImage::Format_RGB32);
-        expected.fill(Qt::black);
-        NearestStretch::Draw(expected, WallpaperComposer::PlacedRect(picture, screen), full);
-        QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
+        QCOMPARE(WallpaperComposer::Compose(path, screen), stretchedOnBlack(full, screen));
     }
 
     void bitmapsAreStretchedToo()
@@ -112,36 +132,6 @@ private Q_SLOTS:
         QImage expected(screen, QImage::Format_RGB32);
         expected.fill(Qt::black);
         NearestStretch::Draw(expected, QRect(0, 10, 40, 20), picture);
-        QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
-    }
-
-    // A progressive picture is rewritten as a sequential one before it is sampled, unless its coefficients are
-    // incomplete (then libjpeg smooths its blocks and the file is decoded as it is): the pixels are those of a
-    // full decode of the file either way.
-    void progressivePicturesEqualFullDecode_data()
-    {
-        QTest::addColumn<QString>("cut");
-        QTest::newRow("whole") << QStringLiteral("none");
-        QTest::newRow("cut in its first scans (smoothed)") << QStringLiteral("first");
-        QTest::newRow("cut in its last scan") << QStringLiteral("last");
-    }
-    void progressivePicturesEqualFullDecode()
-    {
-        QFETCH(QString, cut);
-        JpegTestFiles::Options options;
-        options.progressive = true;
-        QByteArray data = JpegTestFiles::SyntheticJpeg(901, 601, options);
-        if (cut == QLatin1String("first"))
-            data = JpegTestFiles::CutInSecondScan(data, 600);
-        else if (cut == QLatin1String("last"))
-            data = JpegTestFiles::CutInLastScan(data);
-        const QString path = writeFile(QStringLiteral("layered-%1.jpg").arg(cut), data);
-        const QSize screen(640, 400);
-        QImage full;
-        QCOMPARE(JpegDecoder::DecodeFull(path, &full), JpegDecoder::Status::Ok);
-        QImage expected(screen, QImage::Format_RGB32);
-        expected.fill(Qt::black);
-        NearestStretch::Draw(expected, WallpaperComposer::PlacedRect(full.size(), screen), full);
         QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
     }
 
@@ -168,10 +158,7 @@ private Q_SLOTS:
                       BmpTestFiles::PatternedFile(BmpTestFiles::Patterned(kind), picture.width(), picture.height()));
         Bitmap whole;
         QVERIFY(BmpReader::LoadFromFile(path, whole));
-        QImage expected(screen, QImage::Format_RGB32);
-        expected.fill(Qt::black);
-        NearestStretch::Draw(expected, WallpaperComposer::PlacedRect(picture, screen), whole.Image());
-        QCOMPARE(WallpaperComposer::Compose(path, screen), expected);
+        QCOMPARE(WallpaperComposer::Compose(path, screen), stretchedOnBlack(whole.Image(), screen));
     }
 
     // Several screen sizes at once (the monitors' sizes): each canvas is what composing its size alone gives, a
