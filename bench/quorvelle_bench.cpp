@@ -793,30 +793,6 @@ Measure Peer(const QString& program, const QStringList& args, const QProcessEnvi
     return m;
 }
 
-// Replaces the server's monitors with these (RandR, as `xrandr --setmonitor` makes them), the first primary and
-// holding the screen's output. False when xrandr failed.
-bool SetMonitors(const QProcessEnvironment& env, const QList<QRect>& monitors)
-{
-    for (int i = 0; i < monitors.size(); ++i) {
-        const QRect& r = monitors[i];
-        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
-                                     .arg(r.width())
-                                     .arg(r.width() / 4)
-                                     .arg(r.height())
-                                     .arg(r.height() / 4)
-                                     .arg(r.x())
-                                     .arg(r.y());
-        const QString name = (i == 0 ? QStringLiteral("*M%1") : QStringLiteral("M%1")).arg(i);
-        if (!Run(QStringLiteral("xrandr"),
-                 {QStringLiteral("--setmonitor"), name, geometry,
-                  i == 0 ? QStringLiteral("screen") : QStringLiteral("none")},
-                 env)
-                 .ok)
-            return false;
-    }
-    return true;
-}
-
 // monitors: none for one monitor showing the whole screen.
 ApplyFigure MeasureApply(const QString& picture, const QSize& screen, int rotations, int repetitions,
                          const QList<QRect>& monitors = {})
@@ -832,7 +808,7 @@ ApplyFigure MeasureApply(const QString& picture, const QSize& screen, int rotati
         figure.note = QStringLiteral("skipped: Xvfb did not start");
         return figure;
     }
-    if (!monitors.isEmpty() && !SetMonitors(server.environment(), monitors)) {
+    if (!monitors.isEmpty() && !server.setMonitors(monitors)) {
         figure.note = QStringLiteral("skipped: xrandr could not make the monitors");
         return figure;
     }

@@ -10,8 +10,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <algorithm>
-
 // A bare X server with several monitors made with RandR: each monitor's part of the root shows the picture
 // fitted to that monitor, the rest is black, the file has the primary's size; a change of monitors or of the
 // screen's size applies the picture again, with the rotation off.
@@ -43,80 +41,6 @@ private:
     static QString xrandr(const E2eProgram& program, const QStringList& args)
     {
         return program.tool(QStringLiteral("xrandr"), args);
-    }
-
-    struct ListedMonitor
-    {
-        QString name;
-        bool primary = false;
-        QRect geometry;
-        bool operator==(const ListedMonitor&) const = default;
-    };
-
-    // The monitors the server lists, in its order.
-    static QList<ListedMonitor> listedMonitors(const QString& listing)
-    {
-        static const QRegularExpression line(
-            QStringLiteral("^\\s*\\d+: ([+*]*)(\\S+) (\\d+)/\\d+x(\\d+)/\\d+\\+(-?\\d+)\\+(-?\\d+)"),
-            QRegularExpression::MultilineOption);
-        QList<ListedMonitor> monitors;
-        for (auto it = line.globalMatch(listing); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            monitors.append(
-                {m.captured(2), m.captured(1).contains(QLatin1Char('*')),
-                 QRect(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(3).toInt(), m.captured(4).toInt())});
-        }
-        return monitors;
-    }
-
-    // Replaces the server's monitors with the layout's, the first primary and holding the screen's output, and
-    // checks that the server lists exactly them (no monitors: only the screen's own). A step that did not take
-    // is tried again, twice at most; *listing: the server's last list, for a failure's message.
-    [[nodiscard]] static bool setMonitors(const E2eProgram& program, const QList<QRect>& monitors,
-                                          QString* listing = nullptr)
-    {
-        QList<ListedMonitor> wanted;
-        for (int i = 0; i < monitors.size(); ++i)
-            wanted.append({QStringLiteral("Q%1").arg(i), i == 0, monitors[i]});
-        const auto byName = [](const ListedMonitor& a, const ListedMonitor& b) { return a.name < b.name; };
-        std::sort(wanted.begin(), wanted.end(), byName);
-        const auto asWanted = [&](const QString& listed) {
-            QList<ListedMonitor> ours = listedMonitors(listed);
-            const bool any = !ours.isEmpty();
-            ours.removeIf([](const ListedMonitor& m) { return !m.name.startsWith(QLatin1Char('Q')); });
-            std::sort(ours.begin(), ours.end(), byName);
-            // Without monitors of ours the server still lists the screen's own.
-            return any && ours == wanted;
-        };
-        QString listed;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            listed = xrandr(program, {QStringLiteral("--listmonitors")});
-            for (const ListedMonitor& monitor : listedMonitors(listed)) {
-                if (monitor.name.startsWith(QLatin1Char('Q')))
-                    xrandr(program, {QStringLiteral("--delmonitor"), monitor.name});
-            }
-            for (int i = 0; i < monitors.size(); ++i) {
-                const QRect& r = monitors[i];
-                // Millimetres do not matter here; RandR wants them.
-                const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
-                                             .arg(r.width())
-                                             .arg(r.width() / 4)
-                                             .arg(r.height())
-                                             .arg(r.height() / 4)
-                                             .arg(r.x())
-                                             .arg(r.y());
-                xrandr(program, {QStringLiteral("--setmonitor"),
-                                 (i == 0 ? QStringLiteral("*Q%1") : QStringLiteral("Q%1")).arg(i), geometry,
-                                 i == 0 ? QStringLiteral("screen") : QStringLiteral("none")});
-            }
-            listed = xrandr(program, {QStringLiteral("--listmonitors")});
-            if (asWanted(listed))
-                break;
-            qWarning("monitors not set as asked, attempt %d:\n%s", attempt + 1, qPrintable(listed));
-        }
-        if (listing)
-            *listing = listed;
-        return asWanted(listed);
     }
 
     // The pixmap the root's background is, as the program published it: 0 when there is none.
@@ -173,7 +97,7 @@ private:
             program.path(QStringLiteral("Wall.ini")),
             "[Wall]\nTop=0\nLeft=0\nWidth=400\nHeight=300\nActif=0\n[FileList]\n1=" + picture.toUtf8() + "\n"));
         QString listing;
-        QVERIFY2(setMonitors(program, layout.monitors, &listing), qPrintable(listing));
+        QVERIFY2(m_x.setMonitors(layout.monitors, &listing), qPrintable(listing));
         program.start(QStringLiteral("Wall"), {QStringLiteral("--next")});
         const QString bmp = program.path(QStringLiteral("Wall.bmp"));
         QTRY_COMPARE_WITH_TIMEOUT(fileSize(bmp), layout.monitors.first().size(), 15000);
@@ -219,7 +143,7 @@ private Q_SLOTS:
         const Layout after{QSize(3200, 1920),
                            {QRect(1280, 0, 1920, 1200), QRect(0, 100, 1280, 1024), QRect(100, 1124, 1080, 796)}};
         QString listing;
-        QVERIFY2(setMonitors(program, after.monitors, &listing), qPrintable(listing));
+        QVERIFY2(m_x.setMonitors(after.monitors, &listing), qPrintable(listing));
         QElapsedTimer since;
         since.start();
         qint64 ms = -1;
@@ -237,8 +161,7 @@ private Q_SLOTS:
         QVERIFY(writeTestFile(picture, patternJpeg(800, 500)));
         QVERIFY(writeTestFile(program.path(QStringLiteral("Wall.ini")), "[FileList]\n1=" + picture.toUtf8() + "\n"));
         QString listing;
-        QVERIFY2(setMonitors(program, {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}, &listing),
-                 qPrintable(listing));
+        QVERIFY2(m_x.setMonitors({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}, &listing), qPrintable(listing));
         program.start(QStringLiteral("Wall"), {QStringLiteral("--slideshow")});
         QTRY_COMPARE_WITH_TIMEOUT(program.visibleWindows(QStringLiteral("^Visu$")).size(), 1, 15000);
         const QString viewer = program.visibleWindows(QStringLiteral("^Visu$")).first();
@@ -249,7 +172,7 @@ private Q_SLOTS:
                                      geometry().contains(QStringLiteral("Geometry: 1920x1080")),
                                  10000);
 
-        QVERIFY2(setMonitors(program, {QRect(1920, 100, 1280, 1024), QRect(0, 0, 1920, 1080)}, &listing),
+        QVERIFY2(m_x.setMonitors({QRect(1920, 100, 1280, 1024), QRect(0, 0, 1920, 1080)}, &listing),
                  qPrintable(listing));
         // Each step of the change may apply the wallpaper once it settles, which a sanitizer build on a busy
         // machine makes slow: the wait is generous, the check exact.
@@ -277,7 +200,7 @@ private Q_SLOTS:
 
         // The monitors go and the screen shrinks to one mode: the whole screen is the only monitor.
         QString listing;
-        QVERIFY2(setMonitors(program, {}, &listing), qPrintable(listing));
+        QVERIFY2(m_x.setMonitors({}, &listing), qPrintable(listing));
         const QString mode = QStringLiteral("qv2400x1500");
         xrandr(program, {QStringLiteral("--newmode"), mode, QStringLiteral("0"), QStringLiteral("2400"),
                          QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1500"),

@@ -4,6 +4,9 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <xcb/xcb.h>
 
@@ -116,4 +119,94 @@ bool XvfbServer::runClient(const QString& program, const QStringList& args, int 
     process.setProcessEnvironment(environment());
     process.start(program, args);
     return finishWithin(process, timeoutMs) && endedWell(process);
+}
+
+QString XvfbServer::clientOutput(const QString& program, const QStringList& args, int timeoutMs) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, args);
+    if (!finishWithin(process, timeoutMs) || !endedWell(process))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+namespace {
+
+struct ListedMonitor
+{
+    QString name;
+    bool primary = false;
+    QRect geometry;
+    bool operator==(const ListedMonitor&) const = default;
+};
+
+// The monitors of `xrandr --listmonitors`, in its order.
+QList<ListedMonitor> listedMonitors(const QString& listing)
+{
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*\\d+: ([+*]*)(\\S+) (\\d+)/\\d+x(\\d+)/\\d+\\+(-?\\d+)\\+(-?\\d+)"),
+        QRegularExpression::MultilineOption);
+    QList<ListedMonitor> monitors;
+    for (auto it = line.globalMatch(listing); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        monitors.append(
+            {m.captured(2), m.captured(1).contains(QLatin1Char('*')),
+             QRect(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(3).toInt(), m.captured(4).toInt())});
+    }
+    return monitors;
+}
+
+bool isOurs(const ListedMonitor& monitor)
+{
+    return monitor.name.startsWith(QLatin1Char('Q'));
+}
+
+} // namespace
+
+bool XvfbServer::setMonitors(const QList<QRect>& monitors, QString* listing) const
+{
+    const auto byName = [](const ListedMonitor& a, const ListedMonitor& b) { return a.name < b.name; };
+    QList<ListedMonitor> wanted;
+    for (int i = 0; i < monitors.size(); ++i)
+        wanted.append({QStringLiteral("Q%1").arg(i), i == 0, monitors[i]});
+    std::sort(wanted.begin(), wanted.end(), byName);
+    const auto asWanted = [&](const QString& listed) {
+        QList<ListedMonitor> ours = listedMonitors(listed);
+        // Without monitors of ours the server still lists the screen's own.
+        const bool any = !ours.isEmpty();
+        ours.removeIf([](const ListedMonitor& m) { return !isOurs(m); });
+        std::sort(ours.begin(), ours.end(), byName);
+        return any && ours == wanted;
+    };
+    const QString xrandr = QStringLiteral("xrandr");
+    const QStringList list{QStringLiteral("--listmonitors")};
+    QString listed;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        for (const ListedMonitor& monitor : listedMonitors(clientOutput(xrandr, list))) {
+            if (isOurs(monitor))
+                runClient(xrandr, {QStringLiteral("--delmonitor"), monitor.name});
+        }
+        for (int i = 0; i < monitors.size(); ++i) {
+            const QRect& r = monitors[i];
+            // Millimetres do not matter here; RandR wants them.
+            const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                         .arg(r.width())
+                                         .arg(r.width() / 4)
+                                         .arg(r.height())
+                                         .arg(r.height() / 4)
+                                         .arg(r.x())
+                                         .arg(r.y());
+            runClient(xrandr,
+                      {QStringLiteral("--setmonitor"), (i == 0 ? QStringLiteral("*Q%1") : QStringLiteral("Q%1")).arg(i),
+                       geometry, i == 0 ? QStringLiteral("screen") : QStringLiteral("none")});
+        }
+        listed = clientOutput(xrandr, list);
+        if (asWanted(listed))
+            break;
+        qWarning("XvfbServer: monitors not set as asked, attempt %d:\n%s", attempt + 1, qPrintable(listed));
+    }
+    if (listing)
+        *listing = listed;
+    return asWanted(listed);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -32,6 +34,14 @@ public:
     // Runs an X client (xrandr, xsetroot...) on the server and waits for it: true when it ends normally with
     // status 0 within timeoutMs.
     bool runClient(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
+    // The same, giving what the client wrote to its standard output (empty when it failed or did not end in time).
+    QString clientOutput(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
+
+    // Replaces the server's RandR monitors with these (as `xrandr --setmonitor` makes them, named Q0, Q1 and so
+    // on), the first primary and holding the screen's output; none leaves the screen's own. True when the server
+    // then lists exactly them: a step that did not take is tried again, twice at most. *listing, when given,
+    // receives the server's last list (`xrandr --listmonitors`), for a failure's message.
+    bool setMonitors(const QList<QRect>& monitors, QString* listing = nullptr) const;
 
     static constexpr int FirstDisplay = 90;
     static constexpr int LastDisplay = 199;
