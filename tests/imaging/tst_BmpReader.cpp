@@ -208,10 +208,12 @@ class tst_BmpReader : public QObject
 private:
     QTemporaryDir m_dir;
 
-    void SkipWithoutSuite()
+    // The corpus is part of the repository: a missing folder is a failure, never a reason to skip.
+    static bool SuitePresent()
     {
-        if (!QDir(QString::fromUtf8(TestPaths::bmpSuiteDir)).exists())
-            QSKIP("BMP suite not present");
+        const QDir suite(QString::fromUtf8(TestPaths::bmpSuiteDir));
+        return suite.exists(QStringLiteral("g")) && suite.exists(QStringLiteral("b")) &&
+               suite.exists(QStringLiteral("q"));
     }
 
     // Samples file through both entry points in every layout and compares with the same sampling of picture, the
@@ -871,7 +873,7 @@ private Q_SLOTS:
     }
     void suiteGood()
     {
-        SkipWithoutSuite();
+        QVERIFY2(SuitePresent(), TestPaths::bmpSuiteDir);
         QFETCH(QString, name);
         QFETCH(int, width);
         QFETCH(int, height);
@@ -907,7 +909,7 @@ private Q_SLOTS:
     // Every good file is in the table above.
     void suiteGoodComplete()
     {
-        SkipWithoutSuite();
+        QVERIFY2(SuitePresent(), TestPaths::bmpSuiteDir);
         const QStringList files = QDir(SuiteFile("g", QString())).entryList(QDir::Files);
         QCOMPARE(files.size(), 27);
     }
@@ -943,7 +945,7 @@ private Q_SLOTS:
     }
     void suiteBad()
     {
-        SkipWithoutSuite();
+        QVERIFY2(SuitePresent(), TestPaths::bmpSuiteDir);
         QFETCH(QString, name);
         QFETCH(bool, decodes);
         const QString path = SuiteFile("b", name);
@@ -965,7 +967,7 @@ private Q_SLOTS:
 
     void suiteBadComplete()
     {
-        SkipWithoutSuite();
+        QVERIFY2(SuitePresent(), TestPaths::bmpSuiteDir);
         QCOMPARE(QDir(SuiteFile("b", QString())).entryList(QDir::Files).size(), 20);
     }
 
@@ -1030,7 +1032,7 @@ private Q_SLOTS:
     }
     void suiteQuestionable()
     {
-        SkipWithoutSuite();
+        QVERIFY2(SuitePresent(), TestPaths::bmpSuiteDir);
         QFETCH(QString, name);
         QFETCH(bool, decodes);
         QFETCH(PixelFormat, format);
@@ -1060,7 +1062,7 @@ private Q_SLOTS:
 
     void suiteQuestionableComplete()
     {
-        SkipWithoutSuite();
+        QVERIFY2(SuitePresent(), TestPaths::bmpSuiteDir);
         QCOMPARE(QDir(SuiteFile("q", QString())).entryList(QDir::Files).size(), 43);
     }
 
@@ -1286,6 +1288,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         const QDir suite(QString::fromUtf8(TestPaths::bmpSuiteDir));
+        if (!SuitePresent())
+            QTest::newRow("corpus missing") << QString();
         for (const char* folder : {"g", "q", "b"}) {
             const QStringList files = QDir(suite.filePath(QString::fromLatin1(folder))).entryList(QDir::Files);
             for (const QString& name : files)
@@ -1295,7 +1299,7 @@ private Q_SLOTS:
     }
     void sampledSuite()
     {
-        SkipWithoutSuite();
+        QVERIFY2(SuitePresent(), TestPaths::bmpSuiteDir);
         QFETCH(QString, path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

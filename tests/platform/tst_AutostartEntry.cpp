@@ -73,7 +73,7 @@ private Q_SLOTS:
         // The desktop's own checker agrees that the file is valid.
         const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
         if (validator.isEmpty())
-            QSKIP("desktop-file-validate is not installed");
+            QSKIP("desktop-file-validate is not installed (Debian package desktop-file-utils)");
         QProcess process;
         process.start(validator, {entry.FilePath()});
         QVERIFY(process.waitForFinished());

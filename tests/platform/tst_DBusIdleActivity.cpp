@@ -116,7 +116,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (!m_bus.start())
-            QSKIP("dbus-daemon is not available");
+            QSKIP("dbus-daemon is not available (Debian package dbus)");
         m_address = m_bus.address();
         m_services.start();
     }

@@ -56,7 +56,7 @@ private Q_SLOTS:
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
-            QSKIP("dbus-daemon is not installed");
+            QSKIP("dbus-daemon is not installed (Debian package dbus)");
         QVERIFY(m_dir.isValid());
         // A bus with no services of its own: nothing is started on demand.
         const QString config = m_dir.filePath(QStringLiteral("bus.conf"));

@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         PrivateDBus bus;
         if (!bus.start())
-            QSKIP("dbus-daemon is not available");
+            QSKIP("dbus-daemon is not available (Debian package dbus)");
         QCOMPARE(SessionBus::CheckAddresses(bus.address().toUtf8(), 5000), Outcome::Answers);
         // Still a working bus after the check: a client connects and is served.
         QDBusConnection client = QDBusConnection::connectToBus(bus.address(), QStringLiteral("after-check"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
     {
         PrivateDBus bus;
         if (!bus.start())
-            QSKIP("dbus-daemon is not available");
+            QSKIP("dbus-daemon is not available (Debian package dbus)");
         withEnvironment(bus.address().toUtf8(), QByteArray(), [&] {
             QCOMPARE(SessionBus::PrepareForStart(5000), Preparation::BusKept);
             QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), bus.address().toUtf8());

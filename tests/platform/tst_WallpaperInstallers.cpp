@@ -997,7 +997,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         if (QStandardPaths::findExecutable("gsettings").isEmpty()) {
-            QSKIP("gsettings is not installed");
+            QSKIP("gsettings is not installed (Debian package libglib2.0-bin)");
         }
         QTemporaryDir config;
         QVERIFY(config.isValid());
@@ -1008,7 +1008,7 @@ private Q_SLOTS:
             [real](const QString& program, const QStringList& args) { return real->run(program, args); });
         const GSettings::Values before = GSettings(runner).values(GnomeSchema);
         if (!before.contains("picture-uri")) {
-            QSKIP("the GNOME desktop schemas are not installed");
+            QSKIP("the GNOME desktop schemas are not installed (Debian package gsettings-desktop-schemas)");
         }
         const bool hasDark = before.contains("picture-uri-dark");
         // A desktop that shows only its colour.
@@ -1054,14 +1054,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         if (QStandardPaths::findExecutable("gsettings").isEmpty()) {
-            QSKIP("gsettings is not installed");
+            QSKIP("gsettings is not installed (Debian package libglib2.0-bin)");
         }
         QTemporaryDir config;
         QVERIFY(config.isValid());
         auto runner = std::make_shared<ProcessCommandRunner>(keyfileEnvironment(config));
         const GSettings settings(runner);
         if (!settings.values(GnomeSchema).contains("picture-options")) {
-            QSKIP("the GNOME desktop schemas are not installed");
+            QSKIP("the GNOME desktop schemas are not installed (Debian package gsettings-desktop-schemas)");
         }
         // Any string key will do: picture-uri takes any text.
         QVERIFY(settings.setString(GnomeSchema, "picture-uri", value));
@@ -1088,7 +1088,8 @@ private Q_SLOTS:
         const QString schema = mate ? "org.mate.background" : "org.cinnamon.desktop.background";
         const QString key = mate ? "picture-filename" : "picture-uri";
         if (!GSettings(runner).values(schema).contains(key)) {
-            QSKIP("this desktop's schemas are not installed");
+            QSKIP("this desktop's schemas are not installed (Debian package mate-desktop-common or "
+                  "cinnamon-desktop-data)");
         }
         const QString path = "/home/zoé/it's \"a\" pic\n.bmp";
         if (mate) {
