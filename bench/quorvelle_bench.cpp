@@ -9,6 +9,7 @@
 #include "JpegTestFiles.h"
 #include "TestFiles.h"
 #include "TrayHost.h"
+#include "WakeupFigure.h"
 #include "XvfbServer.h"
 
 #include "controls/PreviewPanel.h"
@@ -955,8 +956,8 @@ struct Options
     bool small = false;
     bool tray = true;
     int repetitions = 5;
-    // Figure groups to run (compose, diapo, thumbnail, vignette, settings, list, reference, tray, apply); empty:
-    // all.
+    // Figure groups to run (compose, diapo, thumbnail, vignette, settings, list, reference, tray, apply, wakeups);
+    // empty: all.
     QStringList only;
 
     bool Runs(const QString& group) const { return only.isEmpty() || only.contains(group); }
@@ -1226,13 +1227,17 @@ int RunParent(int argc, char** argv, const Options& options)
         }
     }
     PrintApplyTable(applyRows);
+
+    // Wake-ups at rest, 30 s in each state a user leaves the program in.
+    if (options.tray && options.Runs(QStringLiteral("wakeups")))
+        PrintWakeupTable(MeasureWakeups(30));
     return 0;
 }
 
 void Usage()
 {
     std::fprintf(stderr, "usage: quorvelle_bench [--small] [--reps N] [--no-tray] [--tray] [--only group,...]\n"
-                         "groups: compose diapo thumbnail vignette settings list reference tray apply\n");
+                         "groups: compose diapo thumbnail vignette settings list reference tray apply wakeups\n");
 }
 
 } // namespace
