@@ -9,7 +9,7 @@
 #include "platform/FormatDateTime.h"
 #include "platform/MinimizeName.h"
 #include "platform/Paths.h"
-#include "platform/VersionInfo.h"
+#include "formats/VersionInfo.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 #include "PictureListDelegate.h"
 #include "core/PictureList.h"
-#include "platform/DroppedFiles.h"
+#include "ui/DroppedFiles.h"
 #include "platform/TColor.h"
 
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #include "TrayIcon.h"
 
-#include "platform/DoubleActivation.h"
+#include "ui/DoubleActivation.h"
 #include "platform/StatusNotifierHostWatcher.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "platform/FileAccess.h"
 #include "platform/LosslessUtf8.h"
 #include "platform/Paths.h"
-#include "platform/VersionInfo.h"
+#include "formats/VersionInfo.h"
 
 #include <QDir>
 #include <QFile>

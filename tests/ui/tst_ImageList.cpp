@@ -4,7 +4,7 @@
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
-#include "platform/DroppedFiles.h"
+#include "ui/DroppedFiles.h"
 #include "ui/MainWindow.h"
 #include "ui/PictureListView.h"
 

@@ -2,8 +2,8 @@
 #include "FullDisk.h"
 #include "TestFiles.h"
 #include "platform/AppError.h"
-#include "platform/AutostartEntry.h"
-#include "platform/DesktopEntry.h"
+#include "core/AutostartEntry.h"
+#include "formats/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>

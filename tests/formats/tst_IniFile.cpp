@@ -3,7 +3,7 @@
 #include "FullDisk.h"
 #include "TestFiles.h"
 #include "platform/AppError.h"
-#include "platform/IniFile.h"
+#include "formats/IniFile.h"
 
 #include <QDir>
 #include <QFile>
