@@ -26,7 +26,7 @@
 
 // The slide panel: layout, loading by extension, the fit and placement of the picture, the sampled decode,
 // Change after every assignment, the pointer reports and the colour scheme.
-class tst_Diapo : public QObject
+class tst_SlidePanel : public QObject
 {
     Q_OBJECT
 
@@ -613,5 +613,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_Diapo)
-#include "tst_Diapo.moc"
+QTEST_MAIN(tst_SlidePanel)
+#include "tst_SlidePanel.moc"

@@ -167,7 +167,7 @@ QImage Painted(QWidget& widget)
 } // namespace
 
 // The thumbnail preview: loading by Filename, the read-only views, and the pixels of its paint.
-class tst_Vignette : public QObject
+class tst_PreviewPanel : public QObject
 {
     Q_OBJECT
 
@@ -1068,5 +1068,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_Vignette)
-#include "tst_Vignette.moc"
+QTEST_MAIN(tst_PreviewPanel)
+#include "tst_PreviewPanel.moc"

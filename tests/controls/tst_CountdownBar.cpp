@@ -84,7 +84,7 @@ void VerifyFrame(const QImage& image)
 
 } // namespace
 
-class tst_ChronoBar : public QObject
+class tst_CountdownBar : public QObject
 {
     Q_OBJECT
 
@@ -479,5 +479,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ChronoBar)
-#include "tst_ChronoBar.moc"
+QTEST_MAIN(tst_CountdownBar)
+#include "tst_CountdownBar.moc"
