@@ -2,11 +2,11 @@
 
 #include "core/PictureList.h"
 #include "imaging/MakeThumbnail.h"
-#include "platform/MinimizeName.h"
+#include "controls/PathElider.h"
 #include "platform/Paths.h"
-#include "platform/TColor.h"
 
 #include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPolygon>
 #include <QScrollBar>
@@ -65,8 +65,9 @@ void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     painter->save();
     painter->setFont(option.font);
-    painter->setBrush(ToQColor(selected ? clHighlight : clBtnFace));
-    painter->setPen(ToQColor(selected ? clHighlightText : clWindowText));
+    const QPalette& palette = QGuiApplication::palette();
+    painter->setBrush(palette.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Button));
+    painter->setPen(palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::WindowText));
     drawEntry(*painter, index, option.rect);
     if (option.state.testFlag(QStyle::State_HasFocus))
         drawFocusRect(*painter, option.rect);
@@ -97,7 +98,7 @@ void PictureListDelegate::drawEntry(QPainter& canvas, const QModelIndex& index, 
 
     TextOut(canvas, left + h + 2, top + h / 2 + 2, Paths::ExtractFileName(path));
     const QFontMetrics metrics(canvas.font(), canvas.device());
-    const QString folder = MinimizeName(Paths::ExtractFilePath(path), metrics, right - h - 2);
+    const QString folder = PathElider::elideFolders(Paths::ExtractFilePath(path), metrics, right - h - 2);
     TextOut(canvas, left + h + 2, top + h / 2 - 2 - metrics.height(), folder);
 }
 
