@@ -4,9 +4,9 @@
 #include "FileManager.h"
 #include "VersionResource.h"
 #include "controls/LinkLabel.h"
-#include "platform/FileAccess.h"
 #include "controls/PathElider.h"
 #include "formats/VersionInfo.h"
+#include "platform/FileAccess.h"
 #include "platform/Paths.h"
 
 #include <QDesktopServices>

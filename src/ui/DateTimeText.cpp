@@ -17,7 +17,6 @@ bool IsMidnight(const QTime& time)
 
 } // namespace
 
-
 QString ShortDateFormat(const QLocale& locale)
 {
     const QString format = locale.dateFormat(QLocale::ShortFormat);

@@ -1,8 +1,8 @@
 #include "PictureListDelegate.h"
 
+#include "controls/PathElider.h"
 #include "core/PictureList.h"
 #include "imaging/MakeThumbnail.h"
-#include "controls/PathElider.h"
 #include "platform/Paths.h"
 
 #include <QAbstractItemView>

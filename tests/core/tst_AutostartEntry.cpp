@@ -1,9 +1,9 @@
 #include "FifoTrap.h"
 #include "FullDisk.h"
 #include "TestFiles.h"
-#include "platform/AppError.h"
 #include "core/AutostartEntry.h"
 #include "formats/DesktopEntry.h"
+#include "platform/AppError.h"
 
 #include <QDir>
 #include <QFile>

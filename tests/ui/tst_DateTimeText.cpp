@@ -19,14 +19,19 @@ private Q_SLOTS:
         const QDate day(2026, 12, 15);
         QTest::newRow("date and time") << QDateTime(day, QTime(10, 42, 16)) << "15/12/2026 10:42:16"
                                        << "15/12/2026 10:42:16";
-        QTest::newRow("midnight shows the date only") << QDateTime(day, QTime(0, 0)) << "15/12/2026" << "15/12/2026";
-        QTest::newRow("one second after midnight") << QDateTime(QDate(2000, 1, 2), QTime(0, 0, 1))
-                                                   << "02/01/2000 00:00:01" << "02/01/2000 00:00:01";
-        QTest::newRow("afternoon, 24-hour clock") << QDateTime(QDate(2003, 7, 9), QTime(15, 5, 9))
-                                                  << "09/07/2003 15:05:09" << "09/07/2003 15:05:09";
+        QTest::newRow("midnight shows the date only") << QDateTime(day, QTime(0, 0)) << "15/12/2026"
+                                                      << "15/12/2026";
+        QTest::newRow("one second after midnight")
+            << QDateTime(QDate(2000, 1, 2), QTime(0, 0, 1)) << "02/01/2000 00:00:01"
+            << "02/01/2000 00:00:01";
+        QTest::newRow("afternoon, 24-hour clock")
+            << QDateTime(QDate(2003, 7, 9), QTime(15, 5, 9)) << "09/07/2003 15:05:09"
+            << "09/07/2003 15:05:09";
         QTest::newRow("half a second after midnight counts as midnight")
-            << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0, 500)) << "01/01/2000" << "01/01/2000";
-        QTest::newRow("no date: the zero date") << QDateTime() << "30/12/1899" << "30/12/1899";
+            << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0, 500)) << "01/01/2000"
+            << "01/01/2000";
+        QTest::newRow("no date: the zero date") << QDateTime() << "30/12/1899"
+                                                << "30/12/1899";
     }
     void texts()
     {
