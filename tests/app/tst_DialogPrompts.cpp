@@ -18,9 +18,9 @@ struct ShownFilters
     QStringList listedFiles;
 };
 
-// Opens the pictures dialog as "Ajouter" does, in folder, reads its filters and the files the first one lists,
-// and cancels it.
-ShownFilters OpenPictureDialogIn(const QString& folder)
+// Opens the pictures dialog as "Ajouter" does, in folder, reads its filters and the files the first one lists
+// (once at least expectedFiles show, or after 5 s), and cancels it.
+ShownFilters OpenPictureDialogIn(const QString& folder, int expectedFiles)
 {
     ShownFilters shown;
     const QString previous = QDir::currentPath();
@@ -34,8 +34,9 @@ ShownFilters OpenPictureDialogIn(const QString& folder)
             const auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
             if (!list)
                 return;
-            // The folder is read in the background; an empty list shows as such below.
-            const bool listed = QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, 5000);
+            // The folder is read in the background; a list still short then is compared as it stands.
+            const bool listed =
+                QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= expectedFiles; }, 5000);
             Q_UNUSED(listed)
             for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
                 shown.listedFiles.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
@@ -59,11 +60,12 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         for (const char* name : {"a.jpg", "b.JPG", "c.Jpg", "d.bmp", "e.BMP", "f.jpeg", "g.gif", "h"})
             QVERIFY(writeTestFile(dir.filePath(QString::fromLatin1(name)), "x"));
-        const ShownFilters shown = OpenPictureDialogIn(dir.path());
+        const QStringList pictures = {"a.jpg", "b.JPG", "c.Jpg", "d.bmp", "e.BMP", "f.jpeg"};
+        const ShownFilters shown = OpenPictureDialogIn(dir.path(), int(pictures.size()));
         QCOMPARE(shown.descriptions, (QStringList{"Tout (*.jpg;*.jpeg;*.bmp)", "JPEG Image File (*.jpg)",
                                                   "JPEG Image File (*.jpeg)", "Bitmaps (*.bmp)"}));
         // Qt's own dialog matches the patterns without regard to case.
-        QCOMPARE(shown.listedFiles, (QStringList{"a.jpg", "b.JPG", "c.Jpg", "d.bmp", "e.BMP", "f.jpeg"}));
+        QCOMPARE(shown.listedFiles, pictures);
     }
 };
 
