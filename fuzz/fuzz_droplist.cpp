@@ -1,7 +1,7 @@
 // A drop from another program brings a "text/uri-list" of any bytes: reading its local files must never crash,
 // and it never gives more files than the list has lines.
 #include "FuzzTemp.h"
-#include "platform/DroppedFiles.h"
+#include "ui/DroppedFiles.h"
 
 #include <QMimeData>
 

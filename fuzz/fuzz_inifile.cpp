@@ -1,8 +1,8 @@
 // Settings files are edited by hand and may be anything: reading, editing and saving one must never crash,
 // and saving must be stable: the sections the program does not own come back byte for byte on a second save.
 #include "FuzzTemp.h"
+#include "formats/IniFile.h"
 #include "platform/AppError.h"
-#include "platform/IniFile.h"
 
 #include <cstddef>
 #include <cstdint>

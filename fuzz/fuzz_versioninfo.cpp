@@ -1,7 +1,7 @@
 // The About box reads the version block of an executable. The readers of ELF and PE files and of the block
 // itself must stand any bytes: the input is tried both as a whole file and as a bare block.
 #include "FuzzTemp.h"
-#include "platform/VersionInfo.h"
+#include "formats/VersionInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -26,30 +26,14 @@ void DialogPrompts::ShowError(QWidget* parent, const QString& caption, const QSt
     box.exec();
 }
 
-QStringList DialogPrompts::NameFilters(const QString& filter)
-{
-    QStringList filters;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns;
-        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            patterns.append(pattern.toLower());
-            if (pattern.toUpper() != pattern.toLower())
-                patterns.append(pattern.toUpper());
-        }
-        filters.append(parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
-    }
-    return filters;
-}
-
-QStringList DialogPrompts::OpenFiles(QWidget* parent, const QString& filter)
+QStringList DialogPrompts::OpenFiles(QWidget* parent, const QStringList& nameFilters)
 {
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setOption(QFileDialog::ReadOnly, true);
-    dialog.setNameFilters(NameFilters(filter));
+    dialog.setNameFilters(nameFilters);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

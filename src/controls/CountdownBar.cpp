@@ -1,9 +1,9 @@
 #include "CountdownBar.h"
 
-#include "platform/FormatDateTime.h"
-#include "platform/Frame3D.h"
+#include "ShadeFrame.h"
 
 #include <QPainter>
+#include <QTime>
 
 #include <cmath>
 
@@ -55,33 +55,15 @@ void CountdownBar::SetDecCount(bool value)
     update();
 }
 
-void CountdownBar::SetColor(TColor value)
+void CountdownBar::SetColor(const QColor& value)
 {
     m_color = value;
     update();
 }
 
-void CountdownBar::SetAlarmDelai(double value)
-{
-    m_alarmDelai = value;
-    update();
-}
-
-void CountdownBar::SetProgressColor(TColor value)
+void CountdownBar::SetProgressColor(const QColor& value)
 {
     m_progressColor = value;
-    update();
-}
-
-void CountdownBar::SetDateTimeFormat(const QString& value)
-{
-    m_dateTimeFormat = value;
-    update();
-}
-
-void CountdownBar::SetShowMillisec(bool value)
-{
-    m_showMillisec = value;
     update();
 }
 
@@ -99,25 +81,16 @@ double CountdownBar::ShownTime() const
 
 QString CountdownBar::ShownText() const
 {
-    const double v = ShownTime();
-    // Whole milliseconds, as a date-time of that many milliseconds after the zero date. The formatter takes
-    // the time of day back in whole milliseconds, so the fields are truncated, never rounded up.
-    const long double ms = RoundEven(v);
-    QString text = FormatDateTime(m_dateTimeFormat, double(ms / 86400000.0L));
-    if (m_showMillisec) {
-        // Tenths rounded (not truncated like the seconds) and then made even.
-        long double tenths = RoundEven(static_cast<long double>(v) * 0.01L);
-        int digit = 0;
-        if (std::isfinite(tenths)) {
-            if (std::fmod(tenths, 2.0L) != 0)
-                tenths -= 1;
-            digit = int(std::fmod(tenths, 10.0L));
-        }
-        text += u'.' + QString::number(digit);
-    }
-    if (m_decCount)
-        text.prepend(QStringLiteral("- "));
-    return text;
+    // Whole milliseconds (rounded half to even), passed through a count of days as the stored period is: beyond
+    // 2^63 milliseconds, or not finite, the time reads as 0. The fields are then cut, never rounded up.
+    const long double days = double(RoundEven(ShownTime()) / 86400000.0L);
+    const long double ms = std::nearbyint(days * 86400000.0L);
+    qint64 whole = 0;
+    if (std::isfinite(ms) && std::fabs(ms) < std::ldexp(1.0L, 63))
+        whole = qint64(ms);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(whole % 86400000));
+    const QString text = time.toString(QStringLiteral("hh:mm:ss"));
+    return m_decCount ? QStringLiteral("- ") + text : text;
 }
 
 QPair<int, int> CountdownBar::BandColumns(double shownTime) const
@@ -133,9 +106,6 @@ QPair<int, int> CountdownBar::BandColumns(double shownTime) const
     }
     if (!m_decCount)
         return {0, ClipColumn(e, w)};
-    // The final stretch is measured against the alarm delay, so the band starts again from the full width.
-    if (v < m_alarmDelai && m_duration > m_alarmDelai)
-        return {ClipColumn(RoundEven(columns - columns * (v / static_cast<long double>(m_alarmDelai))), w), w};
     return {ClipColumn(columns - e, w), w};
 }
 
@@ -150,7 +120,7 @@ const QImage& CountdownBar::Render()
     const double v = ShownTime();
     const QString text = ShownText();
     const QPair<int, int> band = BandColumns(v);
-    const QRgb background = ToQRgb(m_color);
+    const QRgb background = m_color.rgb();
 
     QPainter painter(&m_bitmap);
     QFont textFont = font();
@@ -167,20 +137,19 @@ const QImage& CountdownBar::Render()
     const int y = size.height() / 2 - textHeight / 2;
     painter.fillRect(QRect(x, y, textWidth, textHeight), QColor(background));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setPen(ToQColor(m_progressColor));
+    painter.setPen(QColor(m_progressColor.rgb()));
     painter.drawText(QPoint(x, y + metrics.ascent()), text);
 
     if (band.second > band.first) {
-        const QRgb progress = ToQRgb(m_progressColor);
+        const QRgb progress = m_progressColor.rgb();
         const QRgb bandColour =
             m_negative ? qRgb(255 - qRed(progress), 255 - qGreen(progress), 255 - qBlue(progress)) : progress;
         // Every band pixel becomes old pixel XOR band colour, once.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.fillRect(QRect(band.first, 0, band.second - band.first, size.height()), QColor(bandColour));
     }
+    DrawShadeFrame(painter, m_bitmap.rect(), QColor(128, 128, 128), Qt::white);
     painter.end();
-
-    Frame3D(m_bitmap, m_bitmap.rect(), qRgb(128, 128, 128), qRgb(255, 255, 255));
     return m_bitmap;
 }
 

@@ -1,26 +1,23 @@
 #pragma once
 
-#include "platform/TColor.h"
-
+#include <QColor>
 #include <QImage>
 #include <QPair>
 #include <QString>
 #include <QWidget>
 
-// Shows a time span in milliseconds as text with a progress band across it: either the elapsed time with a
-// band growing from the left, or (DecCount) the remaining time after "- " with a band shrinking towards the
-// right edge. Every paint is composed in an off-screen image and copied to the screen in one piece.
+// Shows a time span in milliseconds as text ("hh:mm:ss", the hours counted within a day) with a progress band
+// across it: either the elapsed time with a band growing from the left, or (DecCount) the remaining time after
+// "- " with a band shrinking towards the right edge. Every paint is composed in an off-screen image and copied to
+// the screen in one piece.
 class CountdownBar : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(double Position READ Position WRITE SetPosition)
     Q_PROPERTY(double Duration READ Duration WRITE SetDuration)
     Q_PROPERTY(bool DecCount READ DecCount WRITE SetDecCount)
-    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
-    Q_PROPERTY(double AlarmDelai READ AlarmDelai WRITE SetAlarmDelai)
-    Q_PROPERTY(TColor ProgressColor READ ProgressColor WRITE SetProgressColor)
-    Q_PROPERTY(QString DateTimeFormat READ DateTimeFormat WRITE SetDateTimeFormat)
-    Q_PROPERTY(bool ShowMillisec READ ShowMillisec WRITE SetShowMillisec)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(QColor ProgressColor READ ProgressColor WRITE SetProgressColor)
     Q_PROPERTY(bool Negative READ Negative WRITE SetNegative)
 
 public:
@@ -29,22 +26,16 @@ public:
     double Position() const { return m_position; }
     double Duration() const { return m_duration; }
     bool DecCount() const { return m_decCount; }
-    TColor Color() const { return m_color; }
-    double AlarmDelai() const { return m_alarmDelai; }
-    TColor ProgressColor() const { return m_progressColor; }
-    QString DateTimeFormat() const { return m_dateTimeFormat; }
-    bool ShowMillisec() const { return m_showMillisec; }
+    QColor Color() const { return m_color; }
+    QColor ProgressColor() const { return m_progressColor; }
     bool Negative() const { return m_negative; }
 
     // Each setter stores the value as given and asks for a repaint.
     void SetPosition(double value);
     void SetDuration(double value);
     void SetDecCount(bool value);
-    void SetColor(TColor value);
-    void SetAlarmDelai(double value);
-    void SetProgressColor(TColor value);
-    void SetDateTimeFormat(const QString& value);
-    void SetShowMillisec(bool value);
+    void SetColor(const QColor& value);
+    void SetProgressColor(const QColor& value);
     void SetNegative(bool value);
 
     // The time the bar shows, in milliseconds: the remaining time when counting down, else the position;
@@ -68,10 +59,7 @@ private:
     double m_position = 0;
     double m_duration = 0;
     bool m_decCount = false;
-    double m_alarmDelai = 0;
-    TColor m_progressColor = clRed;
-    QString m_dateTimeFormat = QStringLiteral("hh:nn:ss");
-    bool m_showMillisec = false;
+    QColor m_progressColor = Qt::red;
     bool m_negative = false;
-    TColor m_color = clWhite;
+    QColor m_color = Qt::white;
 };

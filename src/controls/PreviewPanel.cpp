@@ -1,15 +1,16 @@
 #include "PreviewPanel.h"
 
+#include "ShadeFrame.h"
+#include "controls/PathElider.h"
 #include "imaging/BmpReader.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/NearestStretch.h"
 #include "imaging/PictureKind.h"
-#include "platform/Frame3D.h"
 #include "platform/FreedMemory.h"
-#include "platform/MinimizeName.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QTimer>
 
 #include <algorithm>
@@ -63,7 +64,7 @@ void PreviewPanel::SetFilename(const QString& value)
     if (CheckWhileHidden(value)) {
         m_filename = value;
         update();
-        RaiseChange();
+        Q_EMIT Change();
         return;
     }
     // A file given while hidden and never decoded counts as shown: a failed load is drawn over it, and its own data
@@ -74,7 +75,7 @@ void PreviewPanel::SetFilename(const QString& value)
     UpdateViews();
     ReleaseIfHidden();
     update();
-    RaiseChange();
+    Q_EMIT Change();
 }
 
 PreviewPanel::Sampled PreviewPanel::ReadShown(const QString& fileName, Shown& shown)
@@ -266,13 +267,6 @@ void PreviewPanel::UpdateViews()
     m_pixelFormat = PixelFormatText(m_shown.size.isEmpty() ? ::PixelFormat::Device : m_shown.format);
 }
 
-void PreviewPanel::RaiseChange()
-{
-    if (OnChange)
-        OnChange(this);
-    Q_EMIT Change();
-}
-
 void PreviewPanel::SetReleaseWhileHidden(bool value)
 {
     m_releaseWhileHidden = value;
@@ -342,7 +336,7 @@ void PreviewPanel::RestorePicture(bool force)
     if ((named && m_filename.isEmpty()) || m_imageWidth != width || m_imageHeight != height ||
         m_pixelFormat != format) {
         update();
-        RaiseChange();
+        Q_EMIT Change();
     }
 }
 
@@ -364,7 +358,12 @@ void PreviewPanel::SetTextVisible(bool value)
     update();
 }
 
-void PreviewPanel::SetColor(TColor value)
+QColor PreviewPanel::Color() const
+{
+    return m_color.value_or(QGuiApplication::palette().color(QPalette::Active, QPalette::Button));
+}
+
+void PreviewPanel::SetColor(const QColor& value)
 {
     m_color = value;
     update();
@@ -397,8 +396,9 @@ QImage PreviewPanel::Compose(bool stretchedAllowed)
         return image;
     RestorePicture();
 
-    const QColor brush = ToQColor(m_selected ? clHighlight : m_color);
-    const QColor text = ToQColor(m_selected ? clHighlightText : clWindowText);
+    const QPalette& palette = QGuiApplication::palette();
+    const QColor brush = m_selected ? palette.color(QPalette::Active, QPalette::Highlight) : QColor(Color().rgb());
+    const QColor text = palette.color(QPalette::Active, m_selected ? QPalette::HighlightedText : QPalette::WindowText);
 
     QPainter painter(&image);
     // The caption is drawn in the application's default font, whatever font the control was given, and in
@@ -410,7 +410,7 @@ QImage PreviewPanel::Compose(bool stretchedAllowed)
     painter.fillRect(image.rect(), brush);
 
     const QFontMetrics metrics = painter.fontMetrics();
-    const QString caption = MinimizeName(m_filename, metrics, w - 2 * m);
+    const QString caption = PathElider::elideFolders(m_filename, metrics, w - 2 * m);
     int captionHeight = 0;
     if (m_textVisible) {
         const int textWidth = metrics.horizontalAdvance(caption);
@@ -440,9 +440,12 @@ QImage PreviewPanel::Compose(bool stretchedAllowed)
             if (!pictureRect.isEmpty())
                 NearestStretch::Draw(image, pictureRect, m_held);
         }
-        Frame3D(image, pictureRect, qRgb(128, 128, 128), qRgb(255, 255, 255));
+        QPainter frames(&image);
+        DrawShadeFrame(frames, pictureRect, QColor(128, 128, 128), Qt::white);
     }
-    Frame3D(image, image.rect(), qRgb(0, 0, 0), qRgb(255, 255, 255));
+    QPainter frame(&image);
+    DrawShadeFrame(frame, image.rect(), Qt::black, Qt::white);
+    frame.end();
     // Drawn into an image while hidden: the picture goes again.
     ReleaseIfHidden();
     return image;

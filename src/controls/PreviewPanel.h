@@ -2,8 +2,8 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/PictureKind.h"
-#include "platform/TColor.h"
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -31,12 +31,9 @@ class PreviewPanel : public QWidget
     Q_PROPERTY(int ImageWidth READ ImageWidth)
     Q_PROPERTY(int ImageHeight READ ImageHeight)
     Q_PROPERTY(QString PixelFormat READ PixelFormat)
-    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
 
 public:
-    // The classic single event slot: assigning a handler replaces the previous one.
-    using ChangeHandler = std::function<void(PreviewPanel* sender)>;
-
     explicit PreviewPanel(QWidget* parent = nullptr);
     ~PreviewPanel() override;
 
@@ -50,12 +47,13 @@ public:
     int Marge() const { return m_marge; }
     bool Selected() const { return m_selected; }
     bool TextVisible() const { return m_textVisible; }
-    TColor Color() const { return m_color; }
+    // The background: the palette's button face unless a colour of its own is given; the highlight while selected.
+    QColor Color() const;
     // Each setter stores the value as given (the margin as a byte) and asks for a repaint.
     void SetMarge(quint8 value);
     void SetSelected(bool value);
     void SetTextVisible(bool value);
-    void SetColor(TColor value);
+    void SetColor(const QColor& value);
 
     // Views of the last load attempt.
     int ImageWidth() const { return m_imageWidth; }
@@ -75,8 +73,6 @@ public:
     // from it again. Off by default: the held picture is always kept.
     bool ReleaseWhileHidden() const { return m_releaseWhileHidden; }
     void SetReleaseWhileHidden(bool value);
-
-    ChangeHandler OnChange;
 
     // The text shown for a bitmap's pixel format.
     static QString PixelFormatText(::PixelFormat format);
@@ -144,7 +140,6 @@ private:
     QRect HoldSampled(int captionHeight);
     static bool SameSource(const Shown& a, const Shown& b);
     void UpdateViews();
-    void RaiseChange();
     // Hidden under the policy, a JPEG or bitmap is not decoded: true when its header is accepted, with the views set
     // from it and the picture released; false when the full load must decide.
     bool CheckWhileHidden(const QString& fileName);
@@ -170,7 +165,7 @@ private:
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     QString m_pixelFormat;
-    TColor m_color = clBtnFace;
+    std::optional<QColor> m_color;
     MsClock m_clock;
     QTimer* m_settle = nullptr;
     // When the file was last read for a new size of the picture's rectangle.

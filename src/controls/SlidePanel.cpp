@@ -1,15 +1,17 @@
 #include "SlidePanel.h"
 
 #include "SlidePicture.h"
+#include "controls/PathElider.h"
 #include "imaging/BmpReader.h"
 #include "imaging/FitToArea.h"
 #include "imaging/JpegDecoder.h"
 #include "imaging/NearestStretch.h"
 #include "imaging/PictureKind.h"
 #include "platform/FileAccess.h"
-#include "platform/MinimizeName.h"
 #include "platform/Paths.h"
 
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,7 +29,7 @@ constexpr int CaptionSlack = 10;
 
 bool IsIcon(const QString& path)
 {
-    return Paths::ExtractFileExt(path).compare(QLatin1String(".ico"), Qt::CaseInsensitive) == 0;
+    return QFileInfo(path).suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) == 0;
 }
 
 // Makes buffer a Format_RGB32 image of size, keeping its memory when it already is one. False when a new
@@ -80,7 +82,7 @@ SlidePanel::SlidePanel(QWidget* parent) : QWidget(parent)
     m_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // The caption line's own pointer events stay with it: the panel does not report them.
     m_caption->setAttribute(Qt::WA_NoMousePropagation);
-    SetFontColor(clWindowText);
+    SetFontColor(QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
 
     m_bevelWidth = m_bevelOuterWidth;
     m_ready = true;
@@ -105,16 +107,26 @@ void SlidePanel::SetFont(const QFont& value)
     repaint();
 }
 
-void SlidePanel::SetFontColor(TColor value)
+QColor SlidePanel::FontColor() const
 {
-    m_fontColor = value;
+    return m_caption->palette().color(QPalette::WindowText);
+}
+
+void SlidePanel::SetFontColor(const QColor& value)
+{
     QPalette palette = m_caption->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(value));
+    palette.setColor(QPalette::WindowText, QColor(value.rgb()));
     m_caption->setPalette(palette);
     m_caption->update();
 }
 
-void SlidePanel::SetColor(TColor value)
+QColor SlidePanel::Color() const
+{
+    return m_color.value_or(
+        QGuiApplication::palette().color(QPalette::Active, m_selected ? QPalette::Highlight : QPalette::Button));
+}
+
+void SlidePanel::SetColor(const QColor& value)
 {
     m_color = value;
     update();
@@ -142,8 +154,9 @@ void SlidePanel::SetbevelOuterWidth(quint8 value)
 void SlidePanel::SetSelected(bool value)
 {
     m_selected = value;
-    m_color = value ? clHighlight : clBtnFace;
-    SetFontColor(value ? clHighlightText : clWindowText);
+    m_color.reset();
+    SetFontColor(
+        QGuiApplication::palette().color(QPalette::Active, value ? QPalette::HighlightedText : QPalette::WindowText));
     repaint();
 }
 
@@ -261,7 +274,8 @@ void SlidePanel::SetFilename(const QString& value)
     m_imageWidth = natural.width();
     m_imageHeight = natural.height();
 
-    m_caption->setText(MinimizeName(m_filename, m_caption->fontMetrics(), m_caption->width() - CaptionSlack));
+    m_caption->setText(
+        PathElider::elideFolders(m_filename, m_caption->fontMetrics(), m_caption->width() - CaptionSlack));
 
     m_frame = FrameFor(natural);
     m_inner = InnerOf(m_frame);
@@ -276,7 +290,7 @@ void SlidePanel::SetFilename(const QString& value)
 void SlidePanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(m_color));
+    painter.fillRect(rect(), QColor(Color().rgb()));
 }
 
 void SlidePanel::resizeEvent(QResizeEvent* event)

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/TColor.h"
-
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class SlidePicture;
@@ -48,11 +49,12 @@ public:
     // The caption line's font and text colour.
     QFont Font() const;
     void SetFont(const QFont& value);
-    TColor FontColor() const { return m_fontColor; }
-    void SetFontColor(TColor value);
-    // Panel background, showing around the picture.
-    TColor Color() const { return m_color; }
-    void SetColor(TColor value);
+    QColor FontColor() const;
+    void SetFontColor(const QColor& value);
+    // Panel background, showing around the picture: the palette's button face (its highlight while selected)
+    // unless a colour of its own is given; a change of selection goes back to the palette.
+    QColor Color() const;
+    void SetColor(const QColor& value);
 
     // Computes the picture area and places the caption line, then loads the current file again.
     void UpdateLayout();
@@ -108,7 +110,6 @@ private:
     QRect m_pictureArea;
     bool m_ready = false;
     int m_bevelWidth = 0;
-    TColor m_color = clBtnFace;
-    TColor m_fontColor = clWindowText;
+    std::optional<QColor> m_color;
     bool m_leftPressed = false;
 };

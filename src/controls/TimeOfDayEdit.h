@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/DateTime.h"
-
 #include <QTimeEdit>
+
+// A date-time as the picker holds it: days since 30 December 1899, the time of day as the fraction.
+using TDateTime = double;
 
 // A time-of-day editor that holds a whole date-time value: it shows and edits the time of day to the second,
 // setting Time replaces the time of day and keeps the date, and DateTime reads the whole value back.

@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 
-#include "platform/IniFile.h"
+#include "formats/IniFile.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,5 @@
 #include "RotationScheduler.h"
 
-#include "platform/Clock.h"
 #include "platform/Paths.h"
 
 #include <QAbstractItemModel>
@@ -17,7 +16,7 @@ RotationScheduler::RotationScheduler(const Clock& clock, const QAbstractItemMode
 void RotationScheduler::setActive(bool on)
 {
     m_active = on;
-    m_periodStart = m_clock.Now();
+    m_periodStart = m_clock.now();
     m_elapsedMs = 0;
     Q_EMIT activeChanged(on);
     Q_EMIT elapsedChanged(0);
@@ -31,7 +30,7 @@ void RotationScheduler::setPeriodMs(double ms)
 
 void RotationScheduler::restartPeriod()
 {
-    m_periodStart = m_clock.Now();
+    m_periodStart = m_clock.now();
 }
 
 void RotationScheduler::startTicking()
@@ -41,7 +40,7 @@ void RotationScheduler::startTicking()
 
 bool RotationScheduler::measurePeriod()
 {
-    m_elapsedMs = (m_clock.Now() - m_periodStart) * DateTime::MsPerDay;
+    m_elapsedMs = std::chrono::duration<double, std::milli>(m_clock.now() - m_periodStart).count();
     Q_EMIT elapsedChanged(m_elapsedMs);
     return m_elapsedMs >= m_periodMs;
 }
@@ -53,14 +52,14 @@ void RotationScheduler::tick()
     // The ticker is off during the step, so ticks never pile up behind a slow composition; the new period
     // starts before the step and the time the step takes counts toward it.
     m_ticker->stop();
-    m_periodStart = m_clock.Now();
+    m_periodStart = m_clock.now();
     stepToNext(false);
     m_ticker->start();
 }
 
 void RotationScheduler::showNextNow()
 {
-    m_periodStart = m_clock.Now();
+    m_periodStart = m_clock.now();
     stepToNext(true);
 }
 
@@ -78,6 +77,6 @@ void RotationScheduler::stepToNext(bool passMissing)
         }
         if (tries >= count || (!passMissing && (!m_active || !measurePeriod())))
             return;
-        m_periodStart = m_clock.Now();
+        m_periodStart = m_clock.now();
     }
 }

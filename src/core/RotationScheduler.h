@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/DateTime.h"
+#include "platform/Clock.h"
 
 #include <QObject>
 
-class Clock;
 class QAbstractItemModel;
 class QTimer;
 
@@ -35,7 +34,7 @@ public:
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int row) { m_currentIndex = row; }
     // When the running period began; a new period starts now (a picture was chosen by hand).
-    TDateTime periodStart() const { return m_periodStart; }
+    Clock::TimePoint periodStart() const { return m_periodStart; }
     void restartPeriod();
 
     // Starts the 100 ms tick.
@@ -67,5 +66,5 @@ private:
     double m_periodMs = 60000;
     double m_elapsedMs = 0;
     int m_currentIndex = 0;
-    TDateTime m_periodStart = 0;
+    Clock::TimePoint m_periodStart;
 };

@@ -5,8 +5,6 @@
 #include "imaging/LoadImageToBitmap.h"
 #include "imaging/NearestStretch.h"
 #include "imaging/PictureKind.h"
-#include "platform/Frame3D.h"
-#include "platform/TColor.h"
 
 #include <QPainter>
 
@@ -62,19 +60,25 @@ void MarkBroken(Bitmap& thumbnail)
     const int w = image.width();
     const int h = image.height();
     QPainter painter(&image);
-    painter.fillRect(image.rect(), ToQColor(clRed));
-    painter.setPen(QPen(ToQColor(clWhite), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillRect(image.rect(), Qt::red);
+    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawLine(QPoint(0, 0), QPoint(w, h));
     painter.drawLine(QPoint(w, 0), QPoint(0, h));
+    // A sunken frame on the outermost pixels: grey along the left and the top but for their last pixel, white
+    // along the right and the bottom.
+    const QColor grey(128, 128, 128);
+    painter.fillRect(QRect(0, 0, 1, h - 1), grey);
+    painter.fillRect(QRect(0, 0, w - 1, 1), grey);
+    painter.fillRect(QRect(w - 1, 0, 1, h), Qt::white);
+    painter.fillRect(QRect(0, h - 1, w, 1), Qt::white);
     painter.end();
-    Frame3D(image, image.rect(), ToQRgb(clGray), ToQRgb(clWhite));
 }
 
 void Outline(QImage& image)
 {
     if (image.isNull())
         return;
-    const QRgb black = ToQRgb(clBlack) | 0xFF000000u;
+    const QRgb black = qRgb(0, 0, 0);
     const int w = image.width();
     const int h = image.height();
     for (int x = 0; x < w; ++x) {

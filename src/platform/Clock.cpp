@@ -1,6 +1,6 @@
 #include "Clock.h"
 
-TDateTime SystemClock::Now() const
+Clock::TimePoint SystemClock::now() const
 {
-    return DateTime::FromQDateTime(QDateTime::currentDateTime());
+    return std::chrono::system_clock::now();
 }

@@ -1,18 +1,21 @@
 #pragma once
 
-#include "DateTime.h"
+#include <chrono>
 
-// The source of the current local time. The program reads time only through a clock so that tests can set it.
+// The source of the current wall-clock time. The program reads time only through a clock so that tests can set
+// it; a wall clock can be set back, and what measures a period against it handles that.
 class Clock
 {
 public:
+    using TimePoint = std::chrono::system_clock::time_point;
+
     virtual ~Clock() = default;
-    virtual TDateTime Now() const = 0;
+    virtual TimePoint now() const = 0;
 };
 
-// The system's local time.
+// The system's wall clock.
 class SystemClock : public Clock
 {
 public:
-    TDateTime Now() const override;
+    TimePoint now() const override;
 };

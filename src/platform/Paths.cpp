@@ -3,6 +3,7 @@
 #include "FileAccess.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace Paths {
 
@@ -21,24 +22,9 @@ QString ExtractFilePath(const QString& path)
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString ExtractFileExt(const QString& path)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot < path.lastIndexOf(QLatin1Char('/')))
-        return {};
-    return path.mid(dot);
-}
-
-QString ChangeFileExt(const QString& path, const QString& ext)
-{
-    const QString current = ExtractFileExt(path);
-    return path.left(path.size() - current.size()) + ext;
-}
-
 QString BaseName(const QString& path)
 {
-    const QString name = ExtractFileName(path);
-    return name.left(name.size() - ExtractFileExt(name).size());
+    return QFileInfo(ExtractFileName(path)).completeBaseName();
 }
 
 bool FileExists(const QString& path)

@@ -11,11 +11,8 @@ QString ApplicationExeName();
 QString ExtractFileName(const QString& path);
 // The folder part, up to and including the last "/".
 QString ExtractFilePath(const QString& path);
-// The extension from the last "." of the file name, dot included; empty when the file name has no dot.
-QString ExtractFileExt(const QString& path);
-// The path with its extension replaced by ext (appended when there is none).
-QString ChangeFileExt(const QString& path, const QString& ext);
-// The file name without folder and extension.
+// The file name without folder and extension (from the file name's last "."; a name that starts with its only
+// dot has no base name).
 QString BaseName(const QString& path);
 // True when a regular file of that name exists (links followed): folders, FIFOs and devices are not files here.
 bool FileExists(const QString& path);

@@ -1,15 +1,13 @@
 #include "AboutDialog.h"
 
+#include "DateTimeText.h"
 #include "FileManager.h"
-
 #include "VersionResource.h"
 #include "controls/LinkLabel.h"
-#include "platform/DateTime.h"
+#include "controls/PathElider.h"
+#include "formats/VersionInfo.h"
 #include "platform/FileAccess.h"
-#include "platform/FormatDateTime.h"
-#include "platform/MinimizeName.h"
 #include "platform/Paths.h"
-#include "platform/VersionInfo.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -62,19 +60,6 @@ qint32 FileSize(const QString& path)
     if (!info)
         return -1;
     return qint32(quint32(quint64(info->size) & 0xFFFFFFFFu));
-}
-
-// The file's last-write time in local time, at the two-second resolution of packed file dates; 0 when there is no
-// such file.
-TDateTime FileDate(const QString& path)
-{
-    const std::optional<FileAccess::Info> info = FileAccess::Stat(path);
-    if (!info)
-        return 0;
-    QDateTime time = info->modified.toLocalTime();
-    const QTime clock = time.time();
-    time.setTime(QTime(clock.hour(), clock.minute(), clock.second() & ~1));
-    return DateTime::FromQDateTime(time);
 }
 
 } // namespace
@@ -170,9 +155,9 @@ void AboutDialog::openDialog()
     if (!FillVersionStrings())
         return;
 
-    pathLabel->setText(MinimizeName(Filename(), pathLabel->fontMetrics(), pathLabel->width() - 10));
+    pathLabel->setText(PathElider::elideFolders(Filename(), pathLabel->fontMetrics(), pathLabel->width() - 10));
     const QString path = Filename();
-    dateSizeLabel->setText(FormatDateTime(QStringLiteral("c"), FileDate(path)) + QStringLiteral(" (") +
+    dateSizeLabel->setText(DateTimeText::Numeric(GetFileDate(path)) + QStringLiteral(" (") +
                            AboutDialog::SizeText(FileSize(path)) + QLatin1Char(')'));
 
     if (!isVisible())

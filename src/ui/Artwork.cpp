@@ -420,7 +420,8 @@ QImage Render(Picture which, int size)
 
 QIcon PictureIcon(Picture which)
 {
-    return QIcon(new ArtworkIconEngine(which));
+    return QIcon(new ArtworkIconEngine([which](int size) { return Render(which, size); },
+                                       QList<int>(std::begin(StandardSizes), std::end(StandardSizes))));
 }
 
 QIcon AppIcon()

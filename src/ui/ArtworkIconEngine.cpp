@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <QPixmap>
 
-ArtworkIconEngine::ArtworkIconEngine(Artwork::Picture which) : m_which(which)
+ArtworkIconEngine::ArtworkIconEngine(Draw draw, QList<int> sizes) : m_draw(std::move(draw)), m_sizes(std::move(sizes))
 {}
 
 QImage ArtworkIconEngine::image(int size, QIcon::Mode mode) const
 {
-    QImage picture = Artwork::Render(m_which, size);
+    QImage picture = m_draw(size);
     if (mode != QIcon::Disabled || picture.isNull())
         return picture;
     // Grey, lightened and half transparent, as disabled tool bar glyphs usually look.
@@ -65,14 +65,14 @@ QSize ArtworkIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State
 QList<QSize> ArtworkIconEngine::availableSizes(QIcon::Mode, QIcon::State)
 {
     QList<QSize> sizes;
-    for (int side : Artwork::StandardSizes)
+    for (int side : m_sizes)
         sizes.append(QSize(side, side));
     return sizes;
 }
 
 QIconEngine* ArtworkIconEngine::clone() const
 {
-    return new ArtworkIconEngine(m_which);
+    return new ArtworkIconEngine(m_draw, m_sizes);
 }
 
 QString ArtworkIconEngine::key() const

@@ -1,15 +1,21 @@
 #pragma once
 
-#include "Artwork.h"
-
 #include <QIconEngine>
+#include <QImage>
+#include <QList>
 
-// An icon engine that draws one of the program's pictures at the size asked instead of scaling a bitmap.
-// The disabled mode is a pale grey version of the same drawing.
+#include <functional>
+
+// An icon engine that draws a picture at the size asked instead of scaling a bitmap, through the drawing it is
+// given. The disabled mode is a pale grey version of the same drawing.
 class ArtworkIconEngine : public QIconEngine
 {
 public:
-    explicit ArtworkIconEngine(Artwork::Picture which);
+    // The picture in a size x size image with a transparent background (premultiplied ARGB); null when size < 1.
+    using Draw = std::function<QImage(int size)>;
+
+    // sizes: the sides the picture is designed for, which the icon reports as available.
+    ArtworkIconEngine(Draw draw, QList<int> sizes);
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
@@ -22,5 +28,6 @@ public:
     QImage image(int size, QIcon::Mode mode) const;
 
 private:
-    Artwork::Picture m_which;
+    Draw m_draw;
+    QList<int> m_sizes;
 };

@@ -101,20 +101,19 @@ qint64 GetFileSize(const QString& path)
     return info ? info->size : -1;
 }
 
-TDateTime GetFileDate(const QString& path)
+QDateTime GetFileDate(const QString& path)
 {
     if (path.isEmpty())
-        return 0;
+        return {};
     const std::optional<FileAccess::Info> info = FileAccess::Stat(path);
     if (!info)
-        return 0;
+        return {};
     const QDateTime written = info->modified.toLocalTime();
     if (!written.isValid())
-        return 0;
+        return {};
     // The time as the packed file-date format keeps it: whole seconds, even ones only.
     const QTime time = written.time();
-    const QTime even(time.hour(), time.minute(), time.second() & ~1);
-    return DateTime::FromQDateTime(QDateTime(written.date(), even));
+    return QDateTime(written.date(), QTime(time.hour(), time.minute(), time.second() & ~1));
 }
 
 QIcon SmallIconFor(const QString& path)

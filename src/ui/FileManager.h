@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/DateTime.h"
-
+#include <QDateTime>
 #include <QIcon>
 #include <QString>
 
@@ -23,9 +22,9 @@ QString FormatFileSize(long double size);
 // -1 when there is none or it cannot be read. A FIFO or a device is no file here.
 qint64 GetFileSize(const QString& path);
 
-// The last-write time of the file or folder at path in local time, cut to whole even seconds; 0 when there
-// is none or it cannot be read.
-TDateTime GetFileDate(const QString& path);
+// The last-write time of the file or folder at path in local time, at the two-second resolution of packed file
+// dates (cut to whole even seconds); not valid when there is none or it cannot be read.
+QDateTime GetFileDate(const QString& path);
 
 // The desktop icon theme's icon for the file's type (known by its name, and by its content when it is a regular
 // file); a null icon for an empty path or when the theme has none.

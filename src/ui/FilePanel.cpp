@@ -1,7 +1,6 @@
 #include "FilePanel.h"
 
-#include "platform/TColor.h"
-
+#include <QGuiApplication>
 #include <QPainter>
 
 FilePanel::FilePanel(int index, QWidget* parent) : QLabel(parent), m_index(index)
@@ -14,8 +13,9 @@ void FilePanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     // The canvas as the owner gets it: the panel's font and a button-face background.
     painter.setFont(font());
-    painter.setBrush(ToQColor(clBtnFace));
-    painter.fillRect(rect(), ToQColor(clBtnFace));
+    const QColor face = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
+    painter.setBrush(face);
+    painter.fillRect(rect(), face);
     if (OnDrawPanel)
         OnDrawPanel(painter, m_index, rect());
 }

@@ -15,6 +15,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,8 +88,11 @@ QString MainWindow::programFileName(const QString& extension) const
 
 QString MainWindow::programFileName(const AppContext& context, const QString& extension)
 {
-    if (context.filesFolder.isEmpty())
-        return Paths::ChangeFileExt(context.exePath, extension);
+    if (context.filesFolder.isEmpty()) {
+        // Beside the executable, its extension replaced (appended when it has none).
+        const QFileInfo exe(context.exePath);
+        return exe.dir().filePath(exe.completeBaseName() + extension);
+    }
     return context.filesFolder + QLatin1Char('/') + Paths::BaseName(context.exePath) + extension;
 }
 
@@ -114,7 +119,7 @@ void MainWindow::createControls()
     countdownBar = new CountdownBar(toolBar);
     countdownBar->setObjectName(QStringLiteral("countdownBar"));
     countdownBar->setGeometry(182, 2, 79, 21);
-    countdownBar->SetProgressColor(clNavy);
+    countdownBar->SetProgressColor(Qt::darkBlue);
     countdownBar->SetNegative(true);
     createToolBar();
     column->addWidget(toolBar);

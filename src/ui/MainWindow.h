@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "core/AppSettings.h"
-#include "platform/DateTime.h"
+#include "platform/Clock.h"
 #include "platform/InstanceRequest.h"
 #include "platform/MonitorLayout.h"
 
@@ -88,7 +88,7 @@ public:
     // with the focus in extended selection.
     int selectedRow() const;
     void selectRow(int row);
-    static const QString PictureFilter;
+    static const QStringList PictureFilters;
     void addPictures();
     void deleteSelection();
     void listKeyPressed(int key);
@@ -229,5 +229,5 @@ private:
     // The picture the wallpaper shows, once this run has applied one.
     QString m_wallpaperPath;
     // When the screen last changed, while a new apply waits for the changes to stop.
-    std::optional<TDateTime> m_screenChangedAt;
+    std::optional<Clock::TimePoint> m_screenChangedAt;
 };

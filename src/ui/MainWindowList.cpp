@@ -9,9 +9,14 @@
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
 
-const QString MainWindow::PictureFilter = QStringLiteral(
-    "Tout (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
-    "Bitmaps (*.bmp)|*.bmp");
+// The dialog hides the last parentheses of each filter, its patterns, so the user reads the descriptions as they
+// stand. The patterns come in both letter cases for the desktops' own dialogs, which match them as written.
+const QStringList MainWindow::PictureFilters = {
+    QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp) (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP)"),
+    QStringLiteral("JPEG Image File (*.jpg) (*.jpg *.JPG)"),
+    QStringLiteral("JPEG Image File (*.jpeg) (*.jpeg *.JPEG)"),
+    QStringLiteral("Bitmaps (*.bmp) (*.bmp *.BMP)"),
+};
 
 namespace {
 
@@ -44,7 +49,7 @@ void MainWindow::selectRow(int row)
 
 void MainWindow::addPictures()
 {
-    for (const QString& path : m_context.prompts->OpenFiles(this, PictureFilter)) {
+    for (const QString& path : m_context.prompts->OpenFiles(this, PictureFilters)) {
         if (storablePath(path))
             m_pictures->append(path);
     }

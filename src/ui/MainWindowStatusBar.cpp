@@ -1,12 +1,12 @@
+#include "DateTimeText.h"
 #include "FileManager.h"
 #include "FilePanel.h"
 #include "MainWindow.h"
 #include "controls/PreviewPanel.h"
 #include "imaging/NearestStretch.h"
-#include "platform/DateTimeToStr.h"
 #include "platform/Paths.h"
-#include "platform/TColor.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QStatusBar>
@@ -65,7 +65,7 @@ void MainWindow::describePreviewedFile()
         panel->setFixedWidth(metrics.size(Qt::TextSingleLine, text).width() + extra);
     };
     setPanel(0, Paths::ExtractFileName(filename), TextPadding + IconRoom);
-    setPanel(1, DateTimeToStr(GetFileDate(filename)), TextPadding);
+    setPanel(1, DateTimeText::Local(GetFileDate(filename)), TextPadding);
     setPanel(2, FormatFileSize(GetFileSize(filename)), TextPadding);
     setPanel(3,
              QStringLiteral("%1x%2x%3")
@@ -80,7 +80,7 @@ void MainWindow::drawStatusPanel(QPainter& canvas, int panel, const QRect& rect)
 {
     Q_UNUSED(panel)
     Q_UNUSED(rect)
-    const QColor face = ToQColor(clBtnFace);
+    const QColor face = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
 
     // The icon is looked up at every drawing; nothing is cached.
     QImage scratch(StandardIconSize, StandardIconSize, QImage::Format_RGB32);

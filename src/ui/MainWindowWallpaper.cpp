@@ -78,7 +78,7 @@ void MainWindow::watchScreens()
 
 void MainWindow::noteScreenChange()
 {
-    m_screenChangedAt = m_context.clock->Now();
+    m_screenChangedAt = m_context.clock->now();
     screenSettleTimer->start(ScreenSettleMs);
 }
 
@@ -86,8 +86,8 @@ void MainWindow::applyIfScreensSettled()
 {
     if (!m_screenChangedAt)
         return;
-    // In whole milliseconds: the clock's days carry rounding errors far below one.
-    const long long quietMs = std::llround((m_context.clock->Now() - *m_screenChangedAt) * DateTime::MsPerDay);
+    const long long quietMs =
+        std::chrono::round<std::chrono::milliseconds>(m_context.clock->now() - *m_screenChangedAt).count();
     // A clock set back counts as settled: waiting for it would never end.
     if (quietMs >= 0 && quietMs < ScreenSettleMs) {
         screenSettleTimer->start(int(ScreenSettleMs - quietMs));

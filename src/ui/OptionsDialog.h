@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AutostartEntry.h"
+#include "core/AutostartEntry.h"
 
 #include <QDialog>
 

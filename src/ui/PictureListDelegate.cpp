@@ -1,12 +1,12 @@
 #include "PictureListDelegate.h"
 
-#include "PictureListView.h"
+#include "controls/PathElider.h"
 #include "core/PictureList.h"
 #include "imaging/MakeThumbnail.h"
-#include "platform/MinimizeName.h"
 #include "platform/Paths.h"
-#include "platform/TColor.h"
 
+#include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPolygon>
 #include <QScrollBar>
@@ -26,13 +26,13 @@ void TextOut(QPainter& canvas, int x, int y, const QString& text)
 
 } // namespace
 
-PictureListDelegate::PictureListDelegate(PictureListView* list)
-    : QAbstractItemDelegate(list), m_list(list), m_timer(new QTimer(this)), m_maker(MakeThumbnail)
+PictureListDelegate::PictureListDelegate(QAbstractItemView* view)
+    : QAbstractItemDelegate(view), m_view(view), m_timer(new QTimer(this)), m_maker(MakeThumbnail)
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &PictureListDelegate::makeNextThumbnail);
     // Each scroll step puts the next thumbnail off, so that a decode never holds up a scroll in progress.
-    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_timer->start(m_scrollPause); });
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_timer->start(m_scrollPause); });
     m_worker.setMaxThreadCount(1);
     // The worker thread ends soon after its last thumbnail rather than idling for the program's lifetime.
     m_worker.setExpiryTimeout(2000);
@@ -65,8 +65,9 @@ void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     painter->save();
     painter->setFont(option.font);
-    painter->setBrush(ToQColor(selected ? clHighlight : clBtnFace));
-    painter->setPen(ToQColor(selected ? clHighlightText : clWindowText));
+    const QPalette& palette = QGuiApplication::palette();
+    painter->setBrush(palette.color(QPalette::Active, selected ? QPalette::Highlight : QPalette::Button));
+    painter->setPen(palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::WindowText));
     drawEntry(*painter, index, option.rect);
     if (option.state.testFlag(QStyle::State_HasFocus))
         drawFocusRect(*painter, option.rect);
@@ -89,7 +90,7 @@ void PictureListDelegate::drawEntry(QPainter& canvas, const QModelIndex& index, 
         const QImage image = thumbnail.value<QImage>();
         if (!image.isNull())
             canvas.drawImage(QPoint(left + (h - image.width()) / 2, top + (h - image.height()) / 2), image);
-    } else if (PictureList* pictures = m_list->pictures()) {
+    } else if (PictureList* pictures = shownList()) {
         pictures->setThumbnailWanted(index.row(), true);
         if (!m_timer->isActive())
             m_timer->start(0);
@@ -97,7 +98,7 @@ void PictureListDelegate::drawEntry(QPainter& canvas, const QModelIndex& index, 
 
     TextOut(canvas, left + h + 2, top + h / 2 + 2, Paths::ExtractFileName(path));
     const QFontMetrics metrics(canvas.font(), canvas.device());
-    const QString folder = MinimizeName(Paths::ExtractFilePath(path), metrics, right - h - 2);
+    const QString folder = PathElider::elideFolders(Paths::ExtractFilePath(path), metrics, right - h - 2);
     TextOut(canvas, left + h + 2, top + h / 2 - 2 - metrics.height(), folder);
 }
 
@@ -129,15 +130,20 @@ void PictureListDelegate::drawFocusRect(QPainter& canvas, const QRect& rect) con
     canvas.restore();
 }
 
+PictureList* PictureListDelegate::shownList() const
+{
+    return qobject_cast<PictureList*>(m_view->model());
+}
+
 int PictureListDelegate::nextWantedRow() const
 {
-    const PictureList* pictures = m_list->pictures();
-    if (!pictures || !m_list->isVisible())
+    const PictureList* pictures = shownList();
+    if (!pictures || !m_view->isVisible())
         return -1;
-    const QRect area = m_list->viewport()->rect();
-    QModelIndex index = m_list->indexAt(QPoint(0, 0));
+    const QRect area = m_view->viewport()->rect();
+    QModelIndex index = m_view->indexAt(QPoint(0, 0));
     while (index.isValid()) {
-        const QRect itemRect = m_list->visualRect(index);
+        const QRect itemRect = m_view->visualRect(index);
         if (itemRect.top() > area.bottom())
             break;
         const int row = index.row();
@@ -160,8 +166,8 @@ void PictureListDelegate::makeNextThumbnail()
     const int row = nextWantedRow();
     if (row < 0)
         return;
-    const PictureList* pictures = m_list->pictures();
-    const int side = m_list->visualRect(pictures->index(row)).height() - 4;
+    const PictureList* pictures = shownList();
+    const int side = m_view->visualRect(pictures->index(row)).height() - 4;
     const quint64 entryId = pictures->entryId(row);
     const quint64 job = ++m_lastJob;
     m_inProgress = job;
@@ -179,7 +185,7 @@ void PictureListDelegate::makeNextThumbnail()
 void PictureListDelegate::thumbnailMade(quint64 job, quint64 entryId, const Bitmap& thumbnail)
 {
     // A result of a cancelled job is dropped; its entry, if still wanted, is sent again.
-    PictureList* pictures = m_list->pictures();
+    PictureList* pictures = shownList();
     if (job == m_inProgress && pictures) {
         m_inProgress = 0;
         // The entry may have moved or gone while its thumbnail was being made.

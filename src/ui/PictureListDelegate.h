@@ -7,11 +7,13 @@
 
 #include <functional>
 
-class PictureListView;
+class PictureList;
+class QAbstractItemView;
 class QTimer;
 
-// Draws the entries of the picture list: every entry 60 pixels high, a thumbnail centred in the square at its
-// left end, the folder (shortened from the left) above the entry's middle and the file name below it.
+// Draws the entries of the picture list shown by a view whose model is a PictureList: every entry 60 pixels high, a
+// thumbnail centred in the square at its left end, the folder (shortened from the left) above the entry's middle and
+// the file name below it.
 //
 // Thumbnails are made lazily, once per entry, and never on the user-interface thread: decoding a large photo
 // takes tens of milliseconds even at a reduced size, and the window must not stall while a long list of photos
@@ -33,7 +35,7 @@ public:
     // Makes a thumbnail: file name, target bitmap, side of the square.
     using ThumbnailMaker = std::function<void(const QString&, Bitmap&, int)>;
 
-    explicit PictureListDelegate(PictureListView* list);
+    explicit PictureListDelegate(QAbstractItemView* view);
     // Waits for the thumbnail in progress, if any: the worker must not outlive the delegate.
     ~PictureListDelegate() override;
 
@@ -61,8 +63,10 @@ private:
     void drawFocusRect(QPainter& canvas, const QRect& rect) const;
     // The first visible entry that wants a thumbnail, or -1.
     int nextWantedRow() const;
+    // The view's list; null while the view shows none.
+    PictureList* shownList() const;
 
-    PictureListView* m_list;
+    QAbstractItemView* m_view;
     QTimer* m_timer;
     ThumbnailMaker m_maker;
     int m_scrollPause = DefaultScrollPause;

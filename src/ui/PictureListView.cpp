@@ -2,11 +2,11 @@
 
 #include "PictureListDelegate.h"
 #include "core/PictureList.h"
-#include "platform/DroppedFiles.h"
-#include "platform/TColor.h"
+#include "ui/DroppedFiles.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -23,7 +23,7 @@ PictureListView::PictureListView(QWidget* parent) : QListView(parent), m_delegat
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, ToQColor(clBtnFace));
+    colours.setColor(QPalette::Base, QGuiApplication::palette().color(QPalette::Active, QPalette::Button));
     setPalette(colours);
     // Plain (not smoothed) text, so that every entry is drawn the same way pixel for pixel.
     QFont listFont = font();

@@ -44,8 +44,7 @@ SlideShowWindow::SlideShowWindow(const QAbstractItemModel* pictures, QWidget* pa
     QFont font = slidePanel->Font();
     font.setPixelSize(11);
     slidePanel->SetFont(font);
-    slidePanel->SetFontColor(clWindowText);
-    slidePanel->SetColor(clBlack);
+    slidePanel->SetColor(Qt::black);
     connect(slidePanel, &SlidePanel::mouseMoved, this, &SlideShowWindow::panelMouseMoved);
     connect(slidePanel, &SlidePanel::clicked, this, &SlideShowWindow::panelClicked);
     auto* layout = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #include "TrayIcon.h"
 
-#include "platform/DoubleActivation.h"
 #include "platform/StatusNotifierHostWatcher.h"
+#include "ui/DoubleActivation.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -155,7 +155,7 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         form.setRotationActive(activeBefore);
-        const TDateTime periodStart = form.rotation().periodStart();
+        const Clock::TimePoint periodStart = form.rotation().periodStart();
         app.clock.advanceMs(5000);
 
         form.performRequest(request);
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(parts(form).rotationButton->isChecked(), activeAfter);
         QCOMPARE(form.stateIconShowsActive(), activeAfter);
         // A change starts a new period as the toggle does; a request for the state at hand keeps the running one.
-        QCOMPARE(form.rotation().periodStart(), activeBefore == activeAfter ? periodStart : app.clock.Now());
+        QCOMPARE(form.rotation().periodStart(), activeBefore == activeAfter ? periodStart : app.clock.now());
         form.saveSettings();
         QVERIFY2(app.readIni().contains(activeAfter ? "\nActif=1\n" : "\nActif=0\n"), app.readIni().constData());
         // The window stays where it was: in the tray.
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(parts(form).previewPanel->Filename(), pictures[expected]);
         QCOMPARE(form.selectedRow(), expected);
         // A new period starts with the picture; the rotation keeps its state.
-        QCOMPARE(form.rotation().periodStart(), app.clock.Now());
+        QCOMPARE(form.rotation().periodStart(), app.clock.now());
         QCOMPARE(parts(form).rotationButton->isChecked(), active);
     }
 

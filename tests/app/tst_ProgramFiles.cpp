@@ -129,8 +129,6 @@ private slots:
         QCOMPARE(ProgramFilesFolder(exe, env), dir.filePath(QStringLiteral("bin")));
         QCOMPARE(SettingsPath(exe, env), dir.filePath(QStringLiteral("bin/") + settingsName));
         QCOMPARE(WallpaperPath(exe, env), dir.filePath(QStringLiteral("bin/") + wallpaperName));
-        // The same files as the executable's path with its extension replaced.
-        QCOMPARE(SettingsPath(exe, env), Paths::ChangeFileExt(exe, QStringLiteral(".ini")));
         // Nothing was created elsewhere, and the write probe left nothing behind.
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("home"))));
         QCOMPARE(

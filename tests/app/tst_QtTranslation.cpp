@@ -1,3 +1,4 @@
+#include "ModalFileDialog.h"
 #include "app/DialogPrompts.h"
 #include "app/QtTranslation.h"
 #include "app/QuorvelleApplication.h"
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -34,28 +34,20 @@ QString withoutMnemonic(QString text)
 FileDialogTexts OpenPictureDialog()
 {
     FileDialogTexts texts;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer.stop();
-        texts.shown = true;
-        texts.title = dialog->windowTitle();
-        if (const auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
-            if (const QPushButton* open = buttons->button(QDialogButtonBox::Open))
-                texts.open = withoutMnemonic(open->text());
-            if (const QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel))
-                texts.cancel = withoutMnemonic(cancel->text());
-        }
-        for (const QLabel* label : dialog->findChildren<QLabel*>())
-            if (label->isVisibleTo(dialog) && !label->text().isEmpty())
-                texts.labels.append(withoutMnemonic(label->text()));
-        dialog->reject();
-    });
-    timer.start(10);
-    DialogPrompts prompts;
-    const QStringList chosen = prompts.OpenFiles(nullptr, MainWindow::PictureFilter);
+    QStringList chosen;
+    texts.shown = ReadModalFileDialog([&] { chosen = DialogPrompts().OpenFiles(nullptr, MainWindow::PictureFilters); },
+                                      [&](QFileDialog& dialog) {
+                                          texts.title = dialog.windowTitle();
+                                          if (const auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+                                              if (const QPushButton* open = buttons->button(QDialogButtonBox::Open))
+                                                  texts.open = withoutMnemonic(open->text());
+                                              if (const QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel))
+                                                  texts.cancel = withoutMnemonic(cancel->text());
+                                          }
+                                          for (const QLabel* label : dialog.findChildren<QLabel*>())
+                                              if (label->isVisibleTo(&dialog) && !label->text().isEmpty())
+                                                  texts.labels.append(withoutMnemonic(label->text()));
+                                      });
     if (!chosen.isEmpty())
         texts.shown = false;
     return texts;

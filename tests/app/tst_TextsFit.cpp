@@ -143,7 +143,7 @@ private Q_SLOTS:
     void fileDialog()
     {
         DialogPrompts prompts;
-        const QStringList cut = CutTextsOfModal([&] { prompts.OpenFiles(nullptr, MainWindow::PictureFilter); });
+        const QStringList cut = CutTextsOfModal([&] { prompts.OpenFiles(nullptr, MainWindow::PictureFilters); });
         QVERIFY2(cut.isEmpty(), qPrintable(Listing(cut)));
     }
 };

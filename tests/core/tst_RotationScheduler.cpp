@@ -190,7 +190,7 @@ private Q_SLOTS:
         r.tick(120000);
         QCOMPARE(r.scheduler->elapsedMs(), 0.0);
         r.scheduler->setActive(true);
-        QCOMPARE(r.scheduler->periodStart(), r.clock.Now());
+        QCOMPARE(r.scheduler->periodStart(), r.clock.now());
         QCOMPARE(active.size(), 1);
         QVERIFY(active.at(0).at(0).toBool());
         r.tick(59000);
@@ -222,7 +222,7 @@ private Q_SLOTS:
         r.clock.advanceMs(30000);
         r.scheduler->showNextNow();
         QCOMPARE(r.dueLetters(), QStringLiteral("D"));
-        QCOMPARE(r.scheduler->periodStart(), r.clock.Now());
+        QCOMPARE(r.scheduler->periodStart(), r.clock.now());
     }
 
     void tickerRunsTheWholeTime()

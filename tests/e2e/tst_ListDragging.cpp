@@ -1,8 +1,8 @@
 #include "E2eProgram.h"
+#include "PaletteColours.h"
 #include "TestFiles.h"
 #include "X11Grab.h"
 #include "XvfbServer.h"
-#include "platform/TColor.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -37,7 +37,7 @@ private:
     // The bounding box of the pixels in the selection's colour: the selected entry, as the screen shows it.
     static QRect selectedEntry(const QImage& shot)
     {
-        const QRgb highlight = ToQColor(clHighlight).rgb() & 0xFFFFFFu;
+        const QRgb highlight = PaletteColour(QPalette::Highlight).rgb() & 0xFFFFFFu;
         QRect box;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)

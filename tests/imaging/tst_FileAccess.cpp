@@ -2,6 +2,7 @@
 #include "JpegTestFiles.h"
 #include "RawFileNames.h"
 #include "TestFiles.h"
+#include "formats/VersionInfo.h"
 #include "imaging/Bitmap.h"
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
@@ -9,7 +10,6 @@
 #include "platform/FileAccess.h"
 #include "platform/LosslessUtf8.h"
 #include "platform/Paths.h"
-#include "platform/VersionInfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -21,6 +21,10 @@ private Q_SLOTS:
         QTest::newRow("no extension") << "/images/photo" << int(K::None);
         QTest::newRow("dot in a folder") << "/my.pictures/photo" << int(K::None);
         QTest::newRow("last extension counts") << "/images/copy.bmp.jpg" << int(K::Jpeg);
+        QTest::newRow("dot in a folder, none in the name") << "/images.jpg/photo" << int(K::None);
+        QTest::newRow("name ending with a dot") << "/images/photo.jpg." << int(K::None);
+        QTest::newRow("name that is an extension") << "/images/.jpg" << int(K::Jpeg);
+        QTest::newRow("two dots") << "/images/photo..bmp" << int(K::Bmp);
     }
     void kinds()
     {

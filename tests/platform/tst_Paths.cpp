@@ -13,37 +13,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("base");
         QTest::newRow("plain") << "/home/ana/Wall"
                                << "Wall"
                                << "/home/ana/"
-                               << ""
                                << "Wall";
         QTest::newRow("extension") << "/tmp/photo.JPG"
                                    << "photo.JPG"
                                    << "/tmp/"
-                                   << ".JPG"
                                    << "photo";
         QTest::newRow("last extension only") << "/i/copy.bmp.jpg"
                                              << "copy.bmp.jpg"
                                              << "/i/"
-                                             << ".jpg"
                                              << "copy.bmp";
         QTest::newRow("dot in a folder") << "/my.pictures/photo"
                                          << "photo"
                                          << "/my.pictures/"
-                                         << ""
                                          << "photo";
         QTest::newRow("no folder") << "a.ini"
                                    << "a.ini"
                                    << ""
-                                   << ".ini"
                                    << "a";
+        QTest::newRow("name ending with a dot") << "/opt/Wall."
+                                                << "Wall."
+                                                << "/opt/"
+                                                << "Wall";
+        QTest::newRow("name starting with its only dot") << "/opt/.Wall"
+                                                         << ".Wall"
+                                                         << "/opt/"
+                                                         << "";
         QTest::newRow("trailing slash") << "/tmp/dir/"
                                         << ""
                                         << "/tmp/dir/"
-                                        << ""
                                         << "";
     }
     void parts()
@@ -51,30 +52,10 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, name);
         QFETCH(QString, folder);
-        QFETCH(QString, ext);
         QFETCH(QString, base);
         QCOMPARE(Paths::ExtractFileName(path), name);
         QCOMPARE(Paths::ExtractFilePath(path), folder);
-        QCOMPARE(Paths::ExtractFileExt(path), ext);
         QCOMPARE(Paths::BaseName(path), base);
-    }
-
-    void changeFileExt_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("replaced") << "/opt/Wall.exe"
-                                  << "/opt/Wall.ini";
-        QTest::newRow("appended") << "/opt/Wall"
-                                  << "/opt/Wall.ini";
-        QTest::newRow("dotted folder") << "/opt/v1.2/Wall"
-                                       << "/opt/v1.2/Wall.ini";
-    }
-    void changeFileExt()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, expected);
-        QCOMPARE(Paths::ChangeFileExt(path, QStringLiteral(".ini")), expected);
     }
 
     void fileExists()

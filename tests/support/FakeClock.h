@@ -6,11 +6,18 @@
 class FakeClock : public Clock
 {
 public:
-    explicit FakeClock(TDateTime start = 45000.5) : m_now(start) {}
-    TDateTime Now() const override { return m_now; }
-    void set(TDateTime value) { m_now = value; }
-    void advanceMs(double ms) { m_now += ms / DateTime::MsPerDay; }
+    // By default a fixed moment, the same in every run.
+    static constexpr TimePoint DefaultStart = TimePoint(std::chrono::seconds(1'700'000'000));
+
+    explicit FakeClock(TimePoint start = DefaultStart) : m_now(start) {}
+    TimePoint now() const override { return m_now; }
+    void set(TimePoint value) { m_now = value; }
+    // Moves the clock by ms milliseconds (backwards when negative).
+    void advanceMs(double ms)
+    {
+        m_now += std::chrono::round<TimePoint::duration>(std::chrono::duration<double, std::milli>(ms));
+    }
 
 private:
-    TDateTime m_now;
+    TimePoint m_now;
 };

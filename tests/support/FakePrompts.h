@@ -13,7 +13,7 @@ public:
     QStringList errors;
     QStringList captions;
     QStringList filesToChoose;
-    QStringList filters;
+    QList<QStringList> filters;
 
     Answer Confirm(QWidget*, const QString& caption, const QString& text) override
     {
@@ -21,9 +21,9 @@ public:
         questions.append(text);
         return answer;
     }
-    QStringList OpenFiles(QWidget*, const QString& filter) override
+    QStringList OpenFiles(QWidget*, const QStringList& nameFilters) override
     {
-        filters.append(filter);
+        filters.append(nameFilters);
         return filesToChoose;
     }
     void ShowError(QWidget*, const QString& caption, const QString& text) override

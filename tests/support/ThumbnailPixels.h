@@ -1,9 +1,9 @@
 #pragma once
 
 #include "JpegTestFiles.h"
+#include "PaletteColours.h"
 #include "TestFiles.h"
 #include "imaging/BmpWriter.h"
-#include "platform/TColor.h"
 
 #include <QImage>
 #include <QPainter>
@@ -50,22 +50,30 @@ inline QRgb Rgb(const QImage& image, int x, int y)
     return image.pixel(x, y) & 0xFFFFFFu;
 }
 
-inline QRgb Plain(TColor colour)
+inline QRgb Plain(const QColor& colour)
 {
-    return ToQRgb(colour) & 0xFFFFFFu;
+    return colour.rgb() & 0xFFFFFFu;
+}
+
+inline QRgb Plain(QPalette::ColorRole role)
+{
+    return Plain(PaletteColour(role));
 }
 
 // The broken marker on a box of side s whose top-left corner is at (x, y).
 inline void VerifyBrokenMarker(const QImage& image, int x, int y, int s)
 {
-    QCOMPARE(Rgb(image, x + s / 2, y + 8), Plain(clRed));           // red between the arms of the cross
-    QCOMPARE(Rgb(image, x + s / 2, y + s / 2), Plain(clWhite));     // the crossing
-    QCOMPARE(Rgb(image, x + 10, y + 10), Plain(clWhite));           // on the first diagonal
-    QCOMPARE(Rgb(image, x + s - 11, y + 10), Plain(clWhite));       // on the second
-    QCOMPARE(Rgb(image, x, y + s / 2 - 6), Plain(clGray));          // left column
-    QCOMPARE(Rgb(image, x + s / 2 - 6, y), Plain(clGray));          // top row
-    QCOMPARE(Rgb(image, x + s - 1, y + s / 2 - 6), Plain(clWhite)); // right column
-    QCOMPARE(Rgb(image, x + s / 2 - 6, y + s - 1), Plain(clWhite)); // bottom row
+    const QRgb red = 0xFF0000;
+    const QRgb white = 0xFFFFFF;
+    const QRgb grey = 0x808080;
+    QCOMPARE(Rgb(image, x + s / 2, y + 8), red);           // red between the arms of the cross
+    QCOMPARE(Rgb(image, x + s / 2, y + s / 2), white);     // the crossing
+    QCOMPARE(Rgb(image, x + 10, y + 10), white);           // on the first diagonal
+    QCOMPARE(Rgb(image, x + s - 11, y + 10), white);       // on the second
+    QCOMPARE(Rgb(image, x, y + s / 2 - 6), grey);          // left column
+    QCOMPARE(Rgb(image, x + s / 2 - 6, y), grey);          // top row
+    QCOMPARE(Rgb(image, x + s - 1, y + s / 2 - 6), white); // right column
+    QCOMPARE(Rgb(image, x + s / 2 - 6, y + s - 1), white); // bottom row
 }
 
 } // namespace ThumbnailPixels

@@ -3,7 +3,7 @@
 #include "TestFiles.h"
 #include "app/Application.h"
 #include "controls/LinkLabel.h"
-#include "platform/VersionInfo.h"
+#include "formats/VersionInfo.h"
 #include "ui/AboutDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/VersionResource.h"

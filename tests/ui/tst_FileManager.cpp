@@ -3,8 +3,8 @@
 #include "RawFileNames.h"
 #include "TestFiles.h"
 #include "TestIconTheme.h"
-#include "platform/DateTimeToStr.h"
 #include "platform/LosslessUtf8.h"
+#include "ui/DateTimeText.h"
 #include "ui/FileManager.h"
 
 #include <QDir>
@@ -16,12 +16,6 @@
 #include <limits>
 
 namespace {
-
-// A date-time value built by hand: whole days since 30 December 1899 plus the time of day.
-TDateTime Value(const QDate& date, int hour, int minute, int second)
-{
-    return double(QDate(1899, 12, 30).daysTo(date)) + (hour * 3600 + minute * 60 + second) / 86400.0;
-}
 
 bool SetModified(const QString& path, const QDateTime& when)
 {
@@ -143,10 +137,10 @@ private Q_SLOTS:
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_dir.path()));
         const qint64 size = GetFileSize(QStringLiteral("relative.bin"));
-        const TDateTime date = GetFileDate(QStringLiteral("relative.bin"));
+        const QDateTime date = GetFileDate(QStringLiteral("relative.bin"));
         QDir::setCurrent(previous);
         QCOMPARE(size, qint64(77));
-        QVERIFY(date > 0);
+        QVERIFY(date.isValid());
     }
 
     void sizeOfALargeFile()
@@ -162,18 +156,21 @@ private Q_SLOTS:
     void fileDate_data()
     {
         QTest::addColumn<QDateTime>("written");
-        QTest::addColumn<double>("expected");
+        QTest::addColumn<QDateTime>("expected");
         const QDate day(2026, 12, 15);
-        QTest::newRow("odd second becomes even") << QDateTime(day, QTime(10, 42, 17, 900)) << Value(day, 10, 42, 16);
-        QTest::newRow("even second stays") << QDateTime(day, QTime(10, 42, 16)) << Value(day, 10, 42, 16);
-        QTest::newRow("milliseconds dropped") << QDateTime(day, QTime(23, 59, 59, 999)) << Value(day, 23, 59, 58);
-        QTest::newRow("midnight") << QDateTime(day, QTime(0, 0, 1)) << Value(day, 0, 0, 0);
-        QTest::newRow("long ago") << QDateTime(QDate(1985, 3, 4), QTime(8, 0, 0)) << Value(QDate(1985, 3, 4), 8, 0, 0);
+        QTest::newRow("odd second becomes even")
+            << QDateTime(day, QTime(10, 42, 17, 900)) << QDateTime(day, QTime(10, 42, 16));
+        QTest::newRow("even second stays") << QDateTime(day, QTime(10, 42, 16)) << QDateTime(day, QTime(10, 42, 16));
+        QTest::newRow("milliseconds dropped")
+            << QDateTime(day, QTime(23, 59, 59, 999)) << QDateTime(day, QTime(23, 59, 58));
+        QTest::newRow("midnight") << QDateTime(day, QTime(0, 0, 1)) << QDateTime(day, QTime(0, 0));
+        QTest::newRow("long ago") << QDateTime(QDate(1985, 3, 4), QTime(8, 0, 0))
+                                  << QDateTime(QDate(1985, 3, 4), QTime(8, 0, 0));
     }
     void fileDate()
     {
         QFETCH(QDateTime, written);
-        QFETCH(double, expected);
+        QFETCH(QDateTime, expected);
         const QString path = m_dir.filePath(QStringLiteral("dated.bin"));
         QVERIFY(Touch(path, 10));
         QVERIFY(SetModified(path, written));
@@ -182,39 +179,9 @@ private Q_SLOTS:
 
     void fileDateOfNothing()
     {
-        QCOMPARE(GetFileDate(m_dir.filePath(QStringLiteral("missing.bin"))), 0.0);
-        QCOMPARE(GetFileDate(QString()), 0.0);
-        QCOMPARE(DateTimeToStr(GetFileDate(QString())), QStringLiteral("30/12/1899"));
-    }
-
-    void dateTimeToStr_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("zero date") << 0.0 << "30/12/1899";
-        QTest::newRow("date and time") << Value(QDate(2026, 12, 15), 10, 42, 16) << "15/12/2026 10:42:16";
-        QTest::newRow("midnight shows the date only") << Value(QDate(2026, 12, 15), 0, 0, 0) << "15/12/2026";
-        QTest::newRow("one second after midnight") << Value(QDate(2000, 1, 2), 0, 0, 1) << "02/01/2000 00:00:01";
-        QTest::newRow("afternoon, 24-hour clock") << Value(QDate(2003, 7, 9), 15, 5, 9) << "09/07/2003 15:05:09";
-        QTest::newRow("half a second after midnight counts as midnight") << 36526.0 + 0.5 / 86400 << "01/01/2000";
-        QTest::newRow("before the zero date") << -1.25 << "29/12/1899 06:00:00";
-        QTest::newRow("not a number reads as zero") << std::numeric_limits<double>::quiet_NaN() << "30/12/1899";
-    }
-    void dateTimeToStr()
-    {
-        QFETCH(double, value);
-        QFETCH(QString, text);
-        QCOMPARE(DateTimeToStr(value), text);
-    }
-
-    void dateTimeToStrFormats()
-    {
-        // Two-digit years are widened; time zones are left out.
-        const QLocale us(QLocale::English, QLocale::UnitedStates);
-        QCOMPARE(DateTimeToStrDetail::ShortDateFormat(us), QStringLiteral("M/d/yyyy"));
-        QVERIFY(!DateTimeToStrDetail::LongTimeFormat(us).contains(u't'));
-        QCOMPARE(DateTimeToStrDetail::LongTimeFormat(QLocale(QLocale::French, QLocale::France)),
-                 QStringLiteral("HH:mm:ss"));
+        QVERIFY(!GetFileDate(m_dir.filePath(QStringLiteral("missing.bin"))).isValid());
+        QVERIFY(!GetFileDate(QString()).isValid());
+        QCOMPARE(DateTimeText::Local(GetFileDate(QString())), QStringLiteral("30/12/1899"));
     }
 
     void smallIcons()
@@ -248,7 +215,7 @@ private Q_SLOTS:
         FifoTrap trap(m_dir.filePath(QStringLiteral("pipe.jpg")));
         QVERIFY(trap.IsMade());
         QCOMPARE(GetFileSize(trap.Path()), qint64(-1));
-        QCOMPARE(GetFileDate(trap.Path()), 0.0);
+        QVERIFY(!GetFileDate(trap.Path()).isValid());
         SmallIconFor(trap.Path());
         QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
     }
@@ -261,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(RawFileNames::Write(name, QByteArray(1536, 'x')));
         const QString path = LosslessUtf8::Decode(name);
         QCOMPARE(GetFileSize(path), qint64(1536));
-        QVERIFY(GetFileDate(path) > 0);
+        QVERIFY(GetFileDate(path).isValid());
     }
 };
 

@@ -4,7 +4,7 @@
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
-#include "platform/DroppedFiles.h"
+#include "ui/DroppedFiles.h"
 #include "ui/MainWindow.h"
 #include "ui/PictureListView.h"
 
@@ -38,9 +38,11 @@ private Q_SLOTS:
         app.prompts.filesToChoose = {QStringLiteral("/p/c.jpg"), QStringLiteral("/p/b.bmp"),
                                      QStringLiteral("/p/a.jpg")};
         form.addPictures();
-        QCOMPARE(app.prompts.filters,
-                 QStringList{QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg)|"
-                                            "*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp")});
+        const QStringList pictureFilters = {"Tout (*.jpg;*.jpeg;*.bmp) (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP)",
+                                            "JPEG Image File (*.jpg) (*.jpg *.JPG)",
+                                            "JPEG Image File (*.jpeg) (*.jpeg *.JPEG)",
+                                            "Bitmaps (*.bmp) (*.bmp *.BMP)"};
+        QCOMPARE(app.prompts.filters, QList<QStringList>{pictureFilters});
         // Order kept, a file already present stands twice, nothing is selected.
         QCOMPARE(entries(form), (QStringList{"/p/a.jpg", "/p/c.jpg", "/p/b.bmp", "/p/a.jpg"}));
         QVERIFY(parts(form).pictureList->selectedRows().isEmpty());
@@ -172,19 +174,20 @@ private Q_SLOTS:
         AppFixture app;
         MainWindow form(app.context());
         fill(form, {"A", "B", "C"});
-        app.clock.set(45000.25);
+        const Clock::TimePoint chosen = FakeClock::DefaultStart + std::chrono::hours(6);
+        app.clock.set(chosen);
         parts(form).pictureList->setCurrentRow(2);
         form.applySelectedEntry();
         QCOMPARE(form.rotation().currentIndex(), 2);
-        QCOMPARE(form.rotation().periodStart(), 45000.25);
+        QVERIFY(form.rotation().periodStart() == chosen);
 
         // Nothing selected in single selection: nothing happens.
         form.setRotationActive(true);
         parts(form).pictureList->clearSelection();
-        app.clock.set(45001.0);
+        app.clock.set(chosen + std::chrono::hours(18));
         form.applySelectedEntry();
         QCOMPARE(form.rotation().currentIndex(), 2);
-        QCOMPARE(form.rotation().periodStart(), 45000.25);
+        QVERIFY(form.rotation().periodStart() == chosen);
     }
 
     void selectionModeFollowsRotation()

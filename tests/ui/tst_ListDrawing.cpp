@@ -3,11 +3,10 @@
 #include "MainWindowParts.h"
 #include "TestFiles.h"
 #include "ThumbnailPixels.h"
+#include "controls/PathElider.h"
 #include "core/PictureList.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/MakeThumbnail.h"
-#include "platform/MinimizeName.h"
-#include "platform/TColor.h"
 #include "ui/MainWindow.h"
 #include "ui/PictureListDelegate.h"
 #include "ui/PictureListView.h"
@@ -144,9 +143,9 @@ private Q_SLOTS:
         const QImage shot = shown.shot();
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 60; ++x)
-                QCOMPARE(Rgb(shot, x, y), Plain(clBtnFace));
-        const QImage name =
-            ReferenceText(shown.list.font(), QStringLiteral("empty.bmp"), Plain(clBtnFace), Plain(clWindowText));
+                QCOMPARE(Rgb(shot, x, y), Plain(QPalette::Button));
+        const QImage name = ReferenceText(shown.list.font(), QStringLiteral("empty.bmp"), Plain(QPalette::Button),
+                                          Plain(QPalette::WindowText));
         QCOMPARE(shot.copy(62, 32, name.width(), name.height()), name);
     }
 
@@ -183,14 +182,14 @@ private Q_SLOTS:
         for (int x = box.left(); x <= box.right(); ++x) {
             QCOMPARE(Rgb(shot, x, box.top()), 0u);
             QCOMPARE(Rgb(shot, x, box.bottom()), 0u);
-            QCOMPARE(Rgb(shot, x, box.top() - 1), Plain(clBtnFace));
-            QCOMPARE(Rgb(shot, x, box.bottom() + 1), Plain(clBtnFace));
+            QCOMPARE(Rgb(shot, x, box.top() - 1), Plain(QPalette::Button));
+            QCOMPARE(Rgb(shot, x, box.bottom() + 1), Plain(QPalette::Button));
         }
         for (int y = box.top(); y <= box.bottom(); ++y) {
             QCOMPARE(Rgb(shot, box.left(), y), 0u);
             QCOMPARE(Rgb(shot, box.right(), y), 0u);
-            QCOMPARE(Rgb(shot, box.left() - 1, y), Plain(clBtnFace));
-            QCOMPARE(Rgb(shot, box.right() + 1, y), Plain(clBtnFace));
+            QCOMPARE(Rgb(shot, box.left() - 1, y), Plain(QPalette::Button));
+            QCOMPARE(Rgb(shot, box.right() + 1, y), Plain(QPalette::Button));
         }
         QVERIFY(Near(Rgb(shot, box.left() + box.width() / 4, box.center().y()), ColourA, tolerance));
         QVERIFY(Near(Rgb(shot, box.right() - box.width() / 4, box.center().y()), ColourB, tolerance));
@@ -219,13 +218,13 @@ private Q_SLOTS:
         QVERIFY(shown.display());
         const QImage shot = shown.shot();
 
-        const QRgb brush = Plain(selected ? clHighlight : clBtnFace);
-        const QRgb pen = Plain(selected ? clHighlightText : clWindowText);
+        const QRgb brush = Plain(selected ? QPalette::Highlight : QPalette::Button);
+        const QRgb pen = Plain(selected ? QPalette::HighlightedText : QPalette::WindowText);
         if (selected)
-            QVERIFY(brush != Plain(clBtnFace));
+            QVERIFY(brush != Plain(QPalette::Button));
         const QFont font = shown.list.font();
         const QFontMetrics metrics(font);
-        const QString shortFolder = MinimizeName(folder, metrics, 119);
+        const QString shortFolder = PathElider::elideFolders(folder, metrics, 119);
         QVERIFY(shortFolder != folder);
 
         const QImage name = ReferenceText(font, QStringLiteral("plage.jpg"), brush, pen);
@@ -255,7 +254,7 @@ private Q_SLOTS:
         option.rect = QRect(0, 0, 181, 60);
         option.font = list.font();
         const QModelIndex index = list.model()->index(0, 0);
-        const QRgb brush = Plain(clBtnFace);
+        const QRgb brush = Plain(QPalette::Button);
         const QRgb inverted = brush ^ 0xFFFFFFu;
 
         option.state = QStyle::State_Enabled;

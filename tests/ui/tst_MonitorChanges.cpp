@@ -218,7 +218,7 @@ private Q_SLOTS:
         p.form->setRotationActive(true);
         p.form->rotation().showNextNow();
         QCOMPARE(p.form->rotation().currentIndex(), 0);
-        const TDateTime started = p.form->rotation().periodStart();
+        const Clock::TimePoint started = p.form->rotation().periodStart();
         p.app.clock.advanceMs(2000);
         p.monitors.set(twoMonitors());
 

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
 #include "MainWindowParts.h"
+#include "PaletteColours.h"
 #include "TestFiles.h"
 #include "TestIconTheme.h"
 #include "controls/PreviewPanel.h"
@@ -67,7 +68,7 @@ private:
     static QImage drawFirstPanel(MainWindow& form)
     {
         QImage image(parts(form).statusPanels.at(0)->size(), QImage::Format_RGB32);
-        image.fill(ToQColor(clBtnFace));
+        image.fill(PaletteColour(QPalette::Button));
         QPainter painter(&image);
         painter.setFont(parts(form).statusPanels.at(0)->font());
         form.drawStatusPanel(painter, 0, image.rect());
@@ -155,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(WriteJpeg1536(path));
         MainWindow form(app.context());
         form.previewFile(path);
-        const QRgb face = ToQRgb(clBtnFace);
+        const QRgb face = PaletteRgb(QPalette::Button);
 
         QImage image = drawFirstPanel(form);
         // The 16 x 16 icon at (2, 2), pixel for pixel, on the button face around it.

@@ -44,14 +44,14 @@ public:
 class WatchingClock : public FakeClock
 {
 public:
-    TDateTime Now() const override
+    TimePoint now() const override
     {
         if (viewer) {
             seenVisible = viewer->isVisible();
             seenTimerActive = viewer->cursorTimer->isActive();
             seenCursorHidden = viewer->CursorHidden();
         }
-        return FakeClock::Now();
+        return FakeClock::now();
     }
     SlideShowWindow* viewer = nullptr;
     mutable bool seenVisible = false;
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(!form.slidePanel->TextVisible());
         QVERIFY(!form.slidePanel->Selected());
         QCOMPARE(form.slidePanel->bevelOuterWidth(), quint8(0));
-        QCOMPARE(form.slidePanel->Color(), clBlack);
+        QCOMPARE(form.slidePanel->Color(), QColor(Qt::black));
         QVERIFY(form.slidePanel->Filename().isEmpty());
     }
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
     {
         Viewer v(0);
         SlideShowWindow& form = *v.slideShow;
-        const TDateTime started = v.mainWindow->rotation().periodStart();
+        const Clock::TimePoint started = v.mainWindow->rotation().periodStart();
         v.mainWindow->rotation().setCurrentIndex(2);
         v.open();
         QVERIFY(form.isVisible());
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(v.finishedRows, QList<int>{3});
         // The shown entry was applied: the rotation's current entry, and a new period from now.
         QCOMPARE(v.mainWindow->rotation().currentIndex(), 3);
-        QCOMPARE(v.mainWindow->rotation().periodStart(), v.clock.FakeClock::Now());
+        QCOMPARE(v.mainWindow->rotation().periodStart(), v.clock.FakeClock::now());
         // While it was applied the viewer was still on screen, its timer off and the cursor back.
         QVERIFY(v.clock.seenVisible);
         QVERIFY(!v.clock.seenTimerActive);

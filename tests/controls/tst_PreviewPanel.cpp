@@ -2,6 +2,7 @@
 #include "BytesRead.h"
 #include "FifoTrap.h"
 #include "JpegTestFiles.h"
+#include "PaletteColours.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "TestFiles.h"
@@ -167,7 +168,7 @@ QImage Painted(QWidget& widget)
 } // namespace
 
 // The thumbnail preview: loading by Filename, the read-only views, and the pixels of its paint.
-class tst_Vignette : public QObject
+class tst_PreviewPanel : public QObject
 {
     Q_OBJECT
 
@@ -230,7 +231,7 @@ private Q_SLOTS:
         plain.setStyleStrategy(QFont::NoAntialias);
         m_textHeight = QFontMetrics(plain).height();
         QCOMPARE(m_textHeight, 13);
-        m_face = ToQRgb(clBtnFace);
+        m_face = PaletteRgb(QPalette::Button);
         m_landscape = m_dir.filePath(QStringLiteral("landscape.bmp"));
         m_portrait = m_dir.filePath(QStringLiteral("portrait.bmp"));
         QVERIFY(BmpWriter::SaveToFile(Quadrants(1024, 768), m_landscape));
@@ -244,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(v.Marge(), 2);
         QVERIFY(!v.Selected());
         QVERIFY(v.TextVisible());
-        QCOMPARE(v.Color(), clBtnFace);
+        QCOMPARE(v.Color(), PaletteColour(QPalette::Button));
         QVERIFY(v.Filename().isEmpty());
         QVERIFY(v.PixelFormat().isEmpty());
         QCOMPARE(v.ImageWidth(), 0);
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(!ink.isNull());
         QVERIFY(ink.top() >= 151);
         QVERIFY(ink.bottom() < 151 + m_textHeight);
-        QVERIFY(HasColour(image, ink, ToQRgb(clWindowText)));
+        QVERIFY(HasColour(image, ink, PaletteRgb(QPalette::WindowText)));
         QVERIFY(qAbs((ink.left() - 1) - (193 - ink.right() - 1)) <= 4);
     }
 
@@ -324,21 +325,21 @@ private Q_SLOTS:
         QVERIFY(v.Selected());
         v.SetFilename(m_landscape);
         const QImage image = v.Render();
-        const QRgb highlight = ToQRgb(clHighlight);
+        const QRgb highlight = PaletteRgb(QPalette::Highlight);
         QVERIFY(highlight != m_face);
         QCOMPARE(image.pixel(5, 5), highlight);
         verifyOuterFrame(image);
         verifyPicture(image, 24, 20, 171, 130, highlight);
         const QRect ink = InkBox(image, QRect(1, 151, 193, 16), highlight);
         QVERIFY(!ink.isNull());
-        QVERIFY(HasColour(image, ink, ToQRgb(clHighlightText)));
+        QVERIFY(HasColour(image, ink, PaletteRgb(QPalette::HighlightedText)));
     }
 
     void colourAndMarginAreUsed()
     {
         PreviewPanel v;
         paneSize(v);
-        v.SetColor(clRed);
+        v.SetColor(Qt::red);
         v.SetMarge(0);
         QCOMPARE(v.Marge(), 0);
         v.SetFilename(m_landscape);
@@ -386,16 +387,11 @@ private Q_SLOTS:
     {
         PreviewPanel v;
         paneSize(v);
-        int handlerCalls = 0;
-        v.OnChange = [&](PreviewPanel* sender) {
-            QCOMPARE(sender, &v);
-            ++handlerCalls;
-        };
-        v.SetFilename(m_landscape);
         QSignalSpy changes(&v, &PreviewPanel::Change);
-        v.SetFilename(m_dir.filePath(QStringLiteral("missing.bmp")));
+        v.SetFilename(m_landscape);
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(handlerCalls, 2);
+        v.SetFilename(m_dir.filePath(QStringLiteral("missing.bmp")));
+        QCOMPARE(changes.count(), 2);
         QVERIFY(v.Filename().isEmpty());
         QCOMPARE(v.ImageWidth(), 1024);
         QCOMPARE(v.ImageHeight(), 768);
@@ -558,16 +554,16 @@ private Q_SLOTS:
         v.SetReleaseWhileHidden(true);
         QVERIFY(v.ReleaseWhileHidden());
         QSignalSpy changes(&v, &PreviewPanel::Change);
-        int handlerCalls = 0;
-        v.OnChange = [&](PreviewPanel* sender) {
+        int checkedChanges = 0;
+        connect(&v, &PreviewPanel::Change, this, [&] {
             // The change is raised once the picture is freed and the views are final.
-            QVERIFY(sender->HeldPicture().isNull());
-            QCOMPARE(sender->ImageWidth(), 1024);
-            ++handlerCalls;
-        };
+            QVERIFY(v.HeldPicture().isNull());
+            QCOMPARE(v.ImageWidth(), 1024);
+            ++checkedChanges;
+        });
         v.SetFilename(path);
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(handlerCalls, 1);
+        QCOMPARE(checkedChanges, 1);
         QCOMPARE(v.Filename(), path);
         QCOMPARE(v.ImageWidth(), 1024);
         QCOMPARE(v.ImageHeight(), 768);
@@ -591,7 +587,7 @@ private Q_SLOTS:
         QCOMPARE(v.PixelFormat(), format);
         // Reading the same file back changes nothing the status bar shows.
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(handlerCalls, 1);
+        QCOMPARE(checkedChanges, 1);
     }
 
     void keptWithoutTheReleasePolicy()
@@ -660,11 +656,8 @@ private Q_SLOTS:
         fresh.SetFilename(path);
 
         QSignalSpy spy(&v, &PreviewPanel::Change);
-        int handlerCalls = 0;
-        v.OnChange = [&](PreviewPanel*) { ++handlerCalls; };
         v.show();
         QCOMPARE(spy.count(), changes);
-        QCOMPARE(handlerCalls, changes);
         QCOMPARE(v.Filename(), filename == QLatin1String("same") ? path : QString());
         QCOMPARE(QSize(v.ImageWidth(), v.ImageHeight()), size);
         QCOMPARE(v.PixelFormat(), fresh.PixelFormat());
@@ -1068,5 +1061,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_Vignette)
-#include "tst_Vignette.moc"
+QTEST_MAIN(tst_PreviewPanel)
+#include "tst_PreviewPanel.moc"

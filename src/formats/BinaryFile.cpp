@@ -1,6 +1,6 @@
 #include "BinaryFile.h"
 
-#include "FileAccess.h"
+#include "platform/FileAccess.h"
 
 #include <limits>
 

@@ -1,10 +1,21 @@
-#include "DateTimeToStr.h"
+#include "DateTimeText.h"
 
-#include <QLocale>
+namespace DateTimeText {
 
-#include <cmath>
+namespace {
 
-namespace DateTimeToStrDetail {
+// The moment shown: the zero date stands for a date-time that is not valid.
+QDateTime Shown(const QDateTime& value)
+{
+    return value.isValid() ? value : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+bool IsMidnight(const QTime& time)
+{
+    return time.hour() == 0 && time.minute() == 0 && time.second() == 0;
+}
+
+} // namespace
 
 QString ShortDateFormat(const QLocale& locale)
 {
@@ -49,17 +60,23 @@ QString LongTimeFormat(const QLocale& locale)
     return out.simplified();
 }
 
-} // namespace DateTimeToStrDetail
-
-QString DateTimeToStr(TDateTime value)
+QString Numeric(const QDateTime& value)
 {
-    const DateTime::Parts parts = DateTime::Split(value);
-    const QDate date = parts.date;
-    const QTime time = QTime::fromMSecsSinceStartOfDay(parts.msOfDay);
-
-    const QLocale locale;
-    QString text = locale.toString(date, DateTimeToStrDetail::ShortDateFormat(locale));
-    if (time.hour() != 0 || time.minute() != 0 || time.second() != 0)
-        text += u' ' + locale.toString(time, DateTimeToStrDetail::LongTimeFormat(locale));
+    const QDateTime shown = Shown(value);
+    QString text = shown.date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (!IsMidnight(shown.time()))
+        text += shown.time().toString(QStringLiteral(" HH:mm:ss"));
     return text;
 }
+
+QString Local(const QDateTime& value)
+{
+    const QDateTime shown = Shown(value);
+    const QLocale locale;
+    QString text = locale.toString(shown.date(), ShortDateFormat(locale));
+    if (!IsMidnight(shown.time()))
+        text += u' ' + locale.toString(shown.time(), LongTimeFormat(locale));
+    return text;
+}
+
+} // namespace DateTimeText

@@ -4,7 +4,7 @@
 #include <QTest>
 
 // The link label: the hover font and the click.
-class tst_URLLink : public QObject
+class tst_LinkLabel : public QObject
 {
     Q_OBJECT
 
@@ -119,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_URLLink)
-#include "tst_URLLink.moc"
+QTEST_MAIN(tst_LinkLabel)
+#include "tst_LinkLabel.moc"

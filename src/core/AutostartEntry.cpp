@@ -1,10 +1,10 @@
 #include "AutostartEntry.h"
 
-#include "AppError.h"
-#include "AtomicWrite.h"
-#include "DesktopEntry.h"
-#include "FileAccess.h"
-#include "Paths.h"
+#include "formats/DesktopEntry.h"
+#include "platform/AppError.h"
+#include "platform/AtomicWrite.h"
+#include "platform/FileAccess.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/Frame3D.h"
+#include "controls/ShadeFrame.h"
 
 #include <QPainter>
 #include <QTest>
@@ -23,7 +23,7 @@ QRgb Expected(int x, int y, int l, int t, int r, int b)
 
 } // namespace
 
-class tst_Frame3D : public QObject
+class tst_ShadeFrame : public QObject
 {
     Q_OBJECT
 
@@ -48,26 +48,23 @@ private Q_SLOTS:
         const int r = l + rect.width();
         const int b = t + rect.height();
 
-        QImage viaImage(12, 9, QImage::Format_RGB32);
-        viaImage.fill(Fill);
-        Frame3D(viaImage, rect, Grey, White);
-
-        QImage viaPainter(12, 9, QImage::Format_ARGB32);
-        viaPainter.fill(Fill);
-        {
-            QPainter painter(&viaPainter);
-            // The frame draws in copy mode whatever the painter was set to.
-            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            Frame3D(painter, rect, QColor(Grey), QColor(White));
-        }
-
-        for (int y = 0; y < 9; ++y) {
-            for (int x = 0; x < 12; ++x) {
-                const QRgb expected = Expected(x, y, l, t, r, b);
-                QVERIFY2(viaImage.pixel(x, y) == expected, qPrintable(QStringLiteral("image %1,%2").arg(x).arg(y)));
-                QVERIFY2(viaPainter.pixel(x, y) == expected, qPrintable(QStringLiteral("painter %1,%2").arg(x).arg(y)));
-                // Opaque pixels in the 32-bit image's own storage, not only through pixel().
-                QCOMPARE(reinterpret_cast<const QRgb*>(viaImage.constScanLine(y))[x] >> 24, 0xFFu);
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+            QImage image(12, 9, format);
+            image.fill(Fill);
+            {
+                QPainter painter(&image);
+                // The frame replaces the pixels whatever the painter was set to.
+                painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                DrawShadeFrame(painter, rect, QColor(Grey), QColor(White));
+            }
+            for (int y = 0; y < 9; ++y) {
+                for (int x = 0; x < 12; ++x) {
+                    const QRgb expected = Expected(x, y, l, t, r, b);
+                    QVERIFY2(image.pixel(x, y) == expected,
+                             qPrintable(QStringLiteral("format %1, %2,%3").arg(format).arg(x).arg(y)));
+                    // Opaque pixels in the image's own storage, not only through pixel().
+                    QCOMPARE(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] >> 24, 0xFFu);
+                }
             }
         }
     }
@@ -76,7 +73,10 @@ private Q_SLOTS:
     {
         QImage image(6, 4, QImage::Format_RGB32);
         image.fill(Fill);
-        Frame3D(image, image.rect(), Grey, White);
+        {
+            QPainter painter(&image);
+            DrawShadeFrame(painter, image.rect(), QColor(Grey), QColor(White));
+        }
         QCOMPARE(image.pixel(0, 0), Grey);
         QCOMPARE(image.pixel(4, 0), Grey);
         QCOMPARE(image.pixel(5, 0), White); // top right belongs to the right column
@@ -85,14 +85,7 @@ private Q_SLOTS:
         QCOMPARE(image.pixel(5, 3), White);
         QCOMPARE(image.pixel(1, 1), Fill);
     }
-
-    void nullImageIsLeftAlone()
-    {
-        QImage image;
-        Frame3D(image, QRect(0, 0, 5, 5), Grey, White);
-        QVERIFY(image.isNull());
-    }
 };
 
-QTEST_GUILESS_MAIN(tst_Frame3D)
-#include "tst_Frame3D.moc"
+QTEST_MAIN(tst_ShadeFrame)
+#include "tst_ShadeFrame.moc"

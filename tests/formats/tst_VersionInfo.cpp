@@ -1,6 +1,6 @@
 #include "BinaryTestFiles.h"
 #include "TestFiles.h"
-#include "platform/VersionInfo.h"
+#include "formats/VersionInfo.h"
 
 #include <QDir>
 #include <QRandomGenerator>

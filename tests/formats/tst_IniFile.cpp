@@ -2,8 +2,8 @@
 #include "FifoTrap.h"
 #include "FullDisk.h"
 #include "TestFiles.h"
+#include "formats/IniFile.h"
 #include "platform/AppError.h"
-#include "platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/DoubleActivation.h"
+#include "ui/DoubleActivation.h"
 
 #include <QTest>
 

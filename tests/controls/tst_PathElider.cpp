@@ -1,16 +1,16 @@
-#include "platform/MinimizeName.h"
+#include "controls/PathElider.h"
 
 #include <QTest>
 
 // Path shortening, measured here with one pixel per character so that every step can be reached exactly.
-class tst_MinimizeName : public QObject
+class tst_PathElider : public QObject
 {
     Q_OBJECT
 
 private:
     static QString shorten(const QString& path, int maxWidth)
     {
-        return MinimizeNameWith(
+        return PathElider::elideFoldersWith(
             path, [](const QString& text) { return int(text.size()); }, maxWidth);
     }
 
@@ -48,11 +48,11 @@ private Q_SLOTS:
         const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 9));
         const QString path = QStringLiteral("/home/ana/Photos/2003/Vacances/plage.jpg");
         const int limit = metrics.horizontalAdvance(QStringLiteral("/.../Vacances/plage.jpg"));
-        const QString shortened = MinimizeName(path, metrics, limit);
+        const QString shortened = PathElider::elideFolders(path, metrics, limit);
         QCOMPARE(shortened, QStringLiteral("/.../Vacances/plage.jpg"));
         QVERIFY(metrics.horizontalAdvance(shortened) <= limit);
     }
 };
 
-QTEST_MAIN(tst_MinimizeName)
-#include "tst_MinimizeName.moc"
+QTEST_MAIN(tst_PathElider)
+#include "tst_PathElider.moc"

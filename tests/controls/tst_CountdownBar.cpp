@@ -84,7 +84,7 @@ void VerifyFrame(const QImage& image)
 
 } // namespace
 
-class tst_ChronoBar : public QObject
+class tst_CountdownBar : public QObject
 {
     Q_OBJECT
 
@@ -95,12 +95,9 @@ private Q_SLOTS:
         QCOMPARE(bar.size(), QSize(276, 21));
         QCOMPARE(bar.Position(), 0.0);
         QCOMPARE(bar.Duration(), 0.0);
-        QCOMPARE(bar.AlarmDelai(), 0.0);
-        QCOMPARE(bar.Color(), TColor(0xFFFFFF));
-        QCOMPARE(bar.ProgressColor(), TColor(255));
-        QCOMPARE(bar.DateTimeFormat(), QStringLiteral("hh:nn:ss"));
+        QCOMPARE(bar.Color(), QColor(Qt::white));
+        QCOMPARE(bar.ProgressColor(), QColor(Qt::red));
         QVERIFY(!bar.DecCount());
-        QVERIFY(!bar.ShowMillisec());
         QVERIFY(!bar.Negative());
         QVERIFY(bar.testAttribute(Qt::WA_OpaquePaintEvent));
         QCOMPARE(bar.ShownText(), QStringLiteral("00:00:00"));
@@ -112,23 +109,17 @@ private Q_SLOTS:
         QVERIFY(bar.setProperty("Duration", 60000.0));
         QVERIFY(bar.setProperty("Position", 15000.0));
         QVERIFY(bar.setProperty("DecCount", true));
-        QVERIFY(bar.setProperty("AlarmDelai", 10000.0));
-        QVERIFY(bar.setProperty("ProgressColor", QVariant::fromValue<TColor>(clNavy)));
-        QVERIFY(bar.setProperty("Color", QVariant::fromValue<TColor>(clBlack)));
-        QVERIFY(bar.setProperty("DateTimeFormat", QStringLiteral("nn:ss")));
-        QVERIFY(bar.setProperty("ShowMillisec", true));
+        QVERIFY(bar.setProperty("ProgressColor", QColor(Navy)));
+        QVERIFY(bar.setProperty("Color", QColor(Qt::black)));
         QVERIFY(bar.setProperty("Negative", true));
         QCOMPARE(bar.Duration(), 60000.0);
         QCOMPARE(bar.Position(), 15000.0);
         QVERIFY(bar.DecCount());
-        QCOMPARE(bar.AlarmDelai(), 10000.0);
-        QCOMPARE(bar.ProgressColor(), clNavy);
-        QCOMPARE(bar.Color(), clBlack);
-        QCOMPARE(bar.DateTimeFormat(), QStringLiteral("nn:ss"));
-        QVERIFY(bar.ShowMillisec());
+        QCOMPARE(bar.ProgressColor(), QColor(Navy));
+        QCOMPARE(bar.Color(), QColor(Qt::black));
         QVERIFY(bar.Negative());
         QCOMPARE(bar.property("Duration").toDouble(), 60000.0);
-        QCOMPARE(bar.property("ProgressColor").value<TColor>(), clNavy);
+        QCOMPARE(bar.property("ProgressColor").value<QColor>(), QColor(Navy));
     }
 
     // No range check: whatever is given is kept and read back.
@@ -137,10 +128,8 @@ private Q_SLOTS:
         CountdownBar bar;
         bar.SetDuration(-5);
         bar.SetPosition(NaN);
-        bar.SetAlarmDelai(-Inf);
         QCOMPARE(bar.Duration(), -5.0);
         QVERIFY(std::isnan(bar.Position()));
-        QCOMPARE(bar.AlarmDelai(), -Inf);
     }
 
     // Every setter repaints, also when the value does not change.
@@ -163,11 +152,13 @@ private Q_SLOTS:
         bar.installEventFilter(&counter);
 
         const QList<std::function<void()>> setters = {
-            [&] { bar.SetPosition(0); },         [&] { bar.SetPosition(0); },
-            [&] { bar.SetDuration(0); },         [&] { bar.SetDecCount(false); },
-            [&] { bar.SetAlarmDelai(0); },       [&] { bar.SetProgressColor(clRed); },
-            [&] { bar.SetColor(clWhite); },      [&] { bar.SetDateTimeFormat(QStringLiteral("hh:nn:ss")); },
-            [&] { bar.SetShowMillisec(false); }, [&] { bar.SetNegative(false); },
+            [&] { bar.SetPosition(0); },
+            [&] { bar.SetPosition(0); },
+            [&] { bar.SetDuration(0); },
+            [&] { bar.SetDecCount(false); },
+            [&] { bar.SetProgressColor(Qt::red); },
+            [&] { bar.SetColor(Qt::white); },
+            [&] { bar.SetNegative(false); },
         };
         for (const auto& set : setters) {
             const int before = paints;
@@ -183,7 +174,7 @@ private Q_SLOTS:
         b.bar->SetDuration(60000);
         b.bar->SetPosition(15000);
         b.bar->SetDecCount(true);
-        b.bar->SetProgressColor(clNavy);
+        b.bar->SetProgressColor(QColor(Navy));
         b.bar->SetNegative(true);
         const QImage shown = b.bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown, b.bar->Render());
@@ -197,46 +188,27 @@ private Q_SLOTS:
         QTest::addColumn<double>("duration");
         QTest::addColumn<double>("position");
         QTest::addColumn<bool>("decCount");
-        QTest::addColumn<double>("alarm");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("first"); // band columns [first, end)
         QTest::addColumn<int>("end");
-
-        QTest::newRow("down from the start: full band")
-            << 79 << 60000.0 << 0.0 << true << 0.0 << "- 00:01:00" << 0 << 79;
-        QTest::newRow("down a quarter gone") << 79 << 60000.0 << 15000.0 << true << 0.0 << "- 00:00:45" << 20 << 79;
-        QTest::newRow("down past the end: no band")
-            << 79 << 60000.0 << 70000.0 << true << 0.0 << "- 00:00:00" << 79 << 79;
-        QTest::newRow("up half way") << 80 << 60000.0 << 30000.0 << false << 0.0 << "00:00:30" << 0 << 40;
-        QTest::newRow("up past the end fills the width")
-            << 79 << 60000.0 << 90000.0 << false << 0.0 << "00:01:30" << 0 << 79;
-        QTest::newRow("up with duration 0: no band") << 79 << 0.0 << 5000.0 << false << 0.0 << "00:00:05" << 0 << 0;
-        QTest::newRow("negative duration: no band") << 79 << -100.0 << 5000.0 << false << 0.0 << "00:00:05" << 0 << 0;
-        QTest::newRow("band width tie to even down") << 10 << 1000.0 << 250.0 << false << 0.0 << "00:00:00" << 0 << 2;
-        QTest::newRow("band width tie to even up") << 10 << 1000.0 << 350.0 << false << 0.0 << "00:00:00" << 0 << 4;
-        QTest::newRow("25 hours") << 79 << 0.0 << 90000000.0 << false << 0.0 << "01:00:00" << 0 << 0;
-        QTest::newRow("seconds cut, not rounded") << 79 << 0.0 << 59999.0 << false << 0.0 << "00:00:59" << 0 << 0;
-        QTest::newRow("half millisecond rounds to even up")
-            << 79 << 0.0 << 59999.5 << false << 0.0 << "00:01:00" << 0 << 0;
-        QTest::newRow("half millisecond rounds to even down")
-            << 79 << 0.0 << 59998.5 << false << 0.0 << "00:00:59" << 0 << 0;
-        QTest::newRow("up, position not a number") << 79 << 60000.0 << NaN << false << 0.0 << "00:00:00" << 0 << 0;
-        QTest::newRow("up, negative position") << 79 << 60000.0 << -5000.0 << false << 0.0 << "00:00:00" << 0 << 0;
-        QTest::newRow("down, duration not a number") << 79 << NaN << 0.0 << true << 0.0 << "- 00:00:00" << 79 << 79;
-        QTest::newRow("alarm: just above the stretch")
-            << 60 << 60000.0 << 49999.0 << true << 10000.0 << "- 00:00:10" << 50 << 60;
-        QTest::newRow("alarm: just inside the stretch")
-            << 60 << 60000.0 << 50001.0 << true << 10000.0 << "- 00:00:09" << 0 << 60;
-        QTest::newRow("alarm: half the stretch")
-            << 60 << 60000.0 << 55000.0 << true << 10000.0 << "- 00:00:05" << 30 << 60;
-        QTest::newRow("alarm: half the stretch, tie to even")
-            << 77 << 60000.0 << 55000.0 << true << 10000.0 << "- 00:00:05" << 38 << 77;
-        QTest::newRow("alarm: the end") << 60 << 60000.0 << 60000.0 << true << 10000.0 << "- 00:00:00" << 60 << 60;
-        QTest::newRow("alarm not shorter than duration")
-            << 60 << 8000.0 << 2000.0 << true << 10000.0 << "- 00:00:06" << 15 << 60;
-        QTest::newRow("alarm ignored counting up")
-            << 60 << 60000.0 << 5000.0 << false << 10000.0 << "00:00:05" << 0 << 5;
-        QTest::newRow("up, infinite position") << 79 << 60000.0 << Inf << false << 0.0 << "00:00:00" << 0 << 79;
+        QTest::newRow("down from the start: full band") << 79 << 60000.0 << 0.0 << true << "- 00:01:00" << 0 << 79;
+        QTest::newRow("down a quarter gone") << 79 << 60000.0 << 15000.0 << true << "- 00:00:45" << 20 << 79;
+        QTest::newRow("down past the end: no band") << 79 << 60000.0 << 70000.0 << true << "- 00:00:00" << 79 << 79;
+        QTest::newRow("up half way") << 80 << 60000.0 << 30000.0 << false << "00:00:30" << 0 << 40;
+        QTest::newRow("up past the end fills the width") << 79 << 60000.0 << 90000.0 << false << "00:01:30" << 0 << 79;
+        QTest::newRow("up with duration 0: no band") << 79 << 0.0 << 5000.0 << false << "00:00:05" << 0 << 0;
+        QTest::newRow("negative duration: no band") << 79 << -100.0 << 5000.0 << false << "00:00:05" << 0 << 0;
+        QTest::newRow("band width tie to even down") << 10 << 1000.0 << 250.0 << false << "00:00:00" << 0 << 2;
+        QTest::newRow("band width tie to even up") << 10 << 1000.0 << 350.0 << false << "00:00:00" << 0 << 4;
+        QTest::newRow("25 hours") << 79 << 0.0 << 90000000.0 << false << "01:00:00" << 0 << 0;
+        QTest::newRow("seconds cut, not rounded") << 79 << 0.0 << 59999.0 << false << "00:00:59" << 0 << 0;
+        QTest::newRow("half millisecond rounds to even up") << 79 << 0.0 << 59999.5 << false << "00:01:00" << 0 << 0;
+        QTest::newRow("half millisecond rounds to even down") << 79 << 0.0 << 59998.5 << false << "00:00:59" << 0 << 0;
+        QTest::newRow("up, position not a number") << 79 << 60000.0 << NaN << false << "00:00:00" << 0 << 0;
+        QTest::newRow("up, negative position") << 79 << 60000.0 << -5000.0 << false << "00:00:00" << 0 << 0;
+        QTest::newRow("down, duration not a number") << 79 << NaN << 0.0 << true << "- 00:00:00" << 79 << 79;
+        QTest::newRow("up, infinite position") << 79 << 60000.0 << Inf << false << "00:00:00" << 0 << 79;
+        QTest::newRow("beyond 2^63 ms reads 0") << 79 << 0.0 << 1e300 << false << "00:00:00" << 0 << 0;
     }
     void textAndBand()
     {
@@ -244,7 +216,6 @@ private Q_SLOTS:
         QFETCH(double, duration);
         QFETCH(double, position);
         QFETCH(bool, decCount);
-        QFETCH(double, alarm);
         QFETCH(QString, text);
         QFETCH(int, first);
         QFETCH(int, end);
@@ -253,9 +224,8 @@ private Q_SLOTS:
         b.bar->SetDuration(duration);
         b.bar->SetPosition(position);
         b.bar->SetDecCount(decCount);
-        b.bar->SetAlarmDelai(alarm);
         // Red on white without Negative: the band is cyan and text inside it black, four distinct colours.
-        b.bar->SetProgressColor(clRed);
+        b.bar->SetProgressColor(Qt::red);
         QCOMPARE(b.bar->ShownText(), text);
 
         const QImage image = b.bar->Render();
@@ -272,27 +242,56 @@ private Q_SLOTS:
         VerifyFrame(image);
     }
 
+    // Whole milliseconds shown as hours, minutes and seconds of a day: each field is cut, never rounded up.
+    void timeText_data()
+    {
+        QTest::addColumn<double>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0.0 << "00:00:00";
+        QTest::newRow("just under a second") << 999.0 << "00:00:00";
+        QTest::newRow("just under a minute") << 59999.0 << "00:00:59";
+        QTest::newRow("just under an hour") << 3599999.0 << "00:59:59";
+        QTest::newRow("one minute") << 60000.0 << "00:01:00";
+        QTest::newRow("hours, minutes and seconds") << 3723004.0 << "01:02:03";
+        QTest::newRow("just under a day") << 86399999.0 << "23:59:59";
+        QTest::newRow("a day") << 86400000.0 << "00:00:00";
+        QTest::newRow("a year and a bit") << 31536000000.0 + 3723000 << "01:02:03";
+    }
+    void timeText()
+    {
+        QFETCH(double, ms);
+        QFETCH(QString, text);
+        CountdownBar bar;
+        bar.SetPosition(ms);
+        QCOMPARE(bar.ShownText(), text);
+        bar.SetDuration(ms);
+        bar.SetPosition(0);
+        bar.SetDecCount(true);
+        QCOMPARE(bar.ShownText(), QStringLiteral("- ") + text);
+    }
+
     // Band colour and text colour under XOR, on a row without text and inside the text.
     void xorColours_data()
     {
-        QTest::addColumn<TColor>("color");
-        QTest::addColumn<TColor>("progress");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QColor>("progress");
         QTest::addColumn<bool>("negative");
         QTest::addColumn<QRgb>("band");
         QTest::addColumn<QRgb>("textInBand");
 
-        QTest::newRow("navy, negative, on white") << clWhite << clNavy << true << Navy << White;
-        QTest::newRow("navy on white") << clWhite << clNavy << false << qRgb(255, 255, 127) << Black;
-        QTest::newRow("red, negative, on white") << clWhite << clRed << true << Red << White;
-        QTest::newRow("red on white") << clWhite << clRed << false << Cyan << Black;
-        QTest::newRow("red on dark blue") << TColor(0x604020) << clRed << false << qRgb(0xDF, 0x40, 0x60) << Black;
+        QTest::newRow("navy, negative, on white") << QColor(White) << QColor(Navy) << true << Navy << White;
+        QTest::newRow("navy on white") << QColor(White) << QColor(Navy) << false << qRgb(255, 255, 127) << Black;
+        QTest::newRow("red, negative, on white") << QColor(White) << QColor(Red) << true << Red << White;
+        QTest::newRow("red on white") << QColor(White) << QColor(Red) << false << Cyan << Black;
+        QTest::newRow("red on dark blue")
+            << QColor(0x20, 0x40, 0x60) << QColor(Red) << false << qRgb(0xDF, 0x40, 0x60) << Black;
         QTest::newRow("red, negative, on dark blue")
-            << TColor(0x604020) << clRed << true << qRgb(0x20, 0xBF, 0x9F) << White;
+            << QColor(0x20, 0x40, 0x60) << QColor(Red) << true << qRgb(0x20, 0xBF, 0x9F) << White;
     }
     void xorColours()
     {
-        QFETCH(TColor, color);
-        QFETCH(TColor, progress);
+        QFETCH(QColor, color);
+        QFETCH(QColor, progress);
         QFETCH(bool, negative);
         QFETCH(QRgb, band);
         QFETCH(QRgb, textInBand);
@@ -305,8 +304,8 @@ private Q_SLOTS:
         b.bar->SetPosition(15000);
         b.bar->SetDecCount(true); // band over columns 20 to 78, text across the middle
         const QImage image = b.bar->Render();
-        const QRgb background = ToQRgb(color);
-        const QRgb text = ToQRgb(progress);
+        const QRgb background = color.rgb();
+        const QRgb text = progress.rgb();
 
         QCOMPARE(image.pixel(19, 1), background);
         QCOMPARE(image.pixel(20, 1), band);
@@ -331,56 +330,6 @@ private Q_SLOTS:
         QVERIFY(plainText > 0);
         QVERIFY(bandText > 0);
         VerifyFrame(image);
-    }
-
-    void showMillisec_data()
-    {
-        QTest::addColumn<double>("position");
-        QTest::addColumn<bool>("decCount");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("12345: tenths rounded, seconds cut") << 12345.0 << false << "00:00:12.2";
-        QTest::newRow("12960: rounded up to an even digit") << 12960.0 << false << "00:00:12.0";
-        QTest::newRow("950: t is 10") << 950.0 << false << "00:00:00.0";
-        QTest::newRow("12300: odd tenths go down") << 12300.0 << false << "00:00:12.2";
-        QTest::newRow("zero") << 0.0 << false << "00:00:00.0";
-        QTest::newRow("negative is zero") << -700.0 << false << "00:00:00.0";
-        QTest::newRow("not a number is zero") << NaN << false << "00:00:00.0";
-        QTest::newRow("counting down") << 47655.0 << true << "- 00:00:12.2";
-        QTest::newRow("infinite") << Inf << false << "00:00:00.0";
-    }
-    void showMillisec()
-    {
-        QFETCH(double, position);
-        QFETCH(bool, decCount);
-        QFETCH(QString, text);
-        CountdownBar bar;
-        bar.SetShowMillisec(true);
-        bar.SetDuration(60000);
-        bar.SetPosition(position);
-        bar.SetDecCount(decCount);
-        QCOMPARE(bar.ShownText(), text);
-    }
-
-    void otherPatterns_data()
-    {
-        QTest::addColumn<QString>("format");
-        QTest::addColumn<double>("position");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("minutes, seconds and milliseconds") << "nn:ss.zzz" << 61234.0 << "01:01.234";
-        QTest::newRow("quoted text") << "s' s'" << 7000.0 << "7 s";
-        QTest::newRow("half millisecond to even, down") << "ss.zzz" << 1000.5 << "01.000";
-        QTest::newRow("half millisecond to even, up") << "ss.zzz" << 1001.5 << "01.002";
-        QTest::newRow("empty pattern is the date and time") << "" << 3723000.0 << "30/12/1899 01:02:03";
-    }
-    void otherPatterns()
-    {
-        QFETCH(QString, format);
-        QFETCH(double, position);
-        QFETCH(QString, text);
-        CountdownBar bar;
-        bar.SetDateTimeFormat(format);
-        bar.SetPosition(position);
-        QCOMPARE(bar.ShownText(), text);
     }
 
     // The text sits centred in its measured cell: X = Width div 2 - text width div 2, likewise Y.
@@ -420,7 +369,7 @@ private Q_SLOTS:
         Bar b(30, 12);
         b.bar->SetDuration(1000);
         b.bar->SetPosition(1000); // full band under the frame
-        b.bar->SetColor(clBlack);
+        b.bar->SetColor(Qt::black);
         VerifyFrame(b.bar->Render());
     }
 
@@ -430,40 +379,32 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("duration");
         QTest::addColumn<double>("position");
-        QTest::addColumn<double>("alarm");
-        QTest::newRow("zero width") << QSize(0, 21) << 60000.0 << 1000.0 << 0.0;
-        QTest::newRow("zero height") << QSize(40, 0) << 60000.0 << 1000.0 << 0.0;
-        QTest::newRow("one pixel") << QSize(1, 1) << 60000.0 << 1000.0 << 0.0;
-        QTest::newRow("text wider than the bar") << QSize(8, 21) << 60000.0 << 1000.0 << 0.0;
-        QTest::newRow("huge position") << QSize(40, 21) << 60000.0 << 1e300 << 0.0;
-        QTest::newRow("tiny duration") << QSize(40, 21) << 1e-300 << 1.0 << 0.0;
-        QTest::newRow("infinite duration") << QSize(40, 21) << Inf << Inf << Inf;
-        QTest::newRow("alarm not a number") << QSize(40, 21) << 60000.0 << 1000.0 << NaN;
-        QTest::newRow("negative alarm") << QSize(40, 21) << 60000.0 << 1000.0 << -5.0;
-        QTest::newRow("huge alarm") << QSize(40, 21) << 1e308 << -1e308 << 1e308;
+        QTest::newRow("zero width") << QSize(0, 21) << 60000.0 << 1000.0;
+        QTest::newRow("zero height") << QSize(40, 0) << 60000.0 << 1000.0;
+        QTest::newRow("one pixel") << QSize(1, 1) << 60000.0 << 1000.0;
+        QTest::newRow("text wider than the bar") << QSize(8, 21) << 60000.0 << 1000.0;
+        QTest::newRow("huge position") << QSize(40, 21) << 60000.0 << 1e300;
+        QTest::newRow("tiny duration") << QSize(40, 21) << 1e-300 << 1.0;
+        QTest::newRow("infinite duration") << QSize(40, 21) << Inf << Inf;
+        QTest::newRow("huge duration, huge negative position") << QSize(40, 21) << 1e308 << -1e308;
     }
     void badSizesAndValues()
     {
         QFETCH(QSize, size);
         QFETCH(double, duration);
         QFETCH(double, position);
-        QFETCH(double, alarm);
         for (const bool decCount : {false, true}) {
-            for (const bool showMillisec : {false, true}) {
-                Bar b(size.width(), size.height());
-                b.bar->SetDuration(duration);
-                b.bar->SetPosition(position);
-                b.bar->SetAlarmDelai(alarm);
-                b.bar->SetDecCount(decCount);
-                b.bar->SetShowMillisec(showMillisec);
-                const QImage image = b.bar->Render();
-                QCOMPARE(image.isNull(), size.isEmpty());
-                if (!image.isNull())
-                    QCOMPARE(image.size(), size);
-                if (!image.isNull())
-                    VerifyFrame(image);
-                QVERIFY(!b.bar->grab().isNull() || size.isEmpty());
-            }
+            Bar b(size.width(), size.height());
+            b.bar->SetDuration(duration);
+            b.bar->SetPosition(position);
+            b.bar->SetDecCount(decCount);
+            const QImage image = b.bar->Render();
+            QCOMPARE(image.isNull(), size.isEmpty());
+            if (!image.isNull())
+                QCOMPARE(image.size(), size);
+            if (!image.isNull())
+                VerifyFrame(image);
+            QVERIFY(!b.bar->grab().isNull() || size.isEmpty());
         }
     }
 
@@ -479,5 +420,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ChronoBar)
-#include "tst_ChronoBar.moc"
+QTEST_MAIN(tst_CountdownBar)
+#include "tst_CountdownBar.moc"

@@ -1,4 +1,4 @@
-#include "platform/DroppedFiles.h"
+#include "ui/DroppedFiles.h"
 
 #include <QMimeData>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "FifoTrap.h"
 #include "FullDisk.h"
 #include "TestFiles.h"
+#include "core/AutostartEntry.h"
+#include "formats/DesktopEntry.h"
 #include "platform/AppError.h"
-#include "platform/AutostartEntry.h"
-#include "platform/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>

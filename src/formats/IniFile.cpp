@@ -1,9 +1,9 @@
 #include "IniFile.h"
 
-#include "AppError.h"
-#include "AtomicWrite.h"
-#include "FileAccess.h"
-#include "LosslessUtf8.h"
+#include "platform/AppError.h"
+#include "platform/AtomicWrite.h"
+#include "platform/FileAccess.h"
+#include "platform/LosslessUtf8.h"
 
 #include <QHash>
 #include <QHashFunctions>

@@ -1,8 +1,8 @@
-#include "MinimizeName.h"
+#include "PathElider.h"
 
-namespace MinimizeNameDetail {
+namespace PathElider {
 
-QString CutFirstDirectory(const QString& folder)
+QString cutFirstFolder(const QString& folder)
 {
     if (folder == QStringLiteral("/"))
         return {};
@@ -18,10 +18,10 @@ QString CutFirstDirectory(const QString& folder)
     return root ? QLatin1Char('/') + rest : rest;
 }
 
-} // namespace MinimizeNameDetail
-
-QString MinimizeName(const QString& path, const QFontMetrics& metrics, int maxWidth)
+QString elideFolders(const QString& path, const QFontMetrics& metrics, int maxWidth)
 {
-    return MinimizeNameWith(
+    return elideFoldersWith(
         path, [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }, maxWidth);
 }
+
+} // namespace PathElider

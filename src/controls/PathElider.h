@@ -3,20 +3,21 @@
 #include <QFontMetrics>
 #include <QString>
 
-// Shortens a path to a width in pixels by replacing its leading folders with "...", step by step:
+// Elides a path from the left, a whole folder at a time, where Qt's own elision would cut letters: the path's
+// leading folders give way to "..." step by step until it fits a width in pixels:
 // /home/ana/Photos/plage.jpg, /.../ana/Photos/plage.jpg, /.../Photos/plage.jpg, /.../plage.jpg, .../plage.jpg,
 // plage.jpg. The file name itself is never cut, so the result may stay wider than the limit.
-QString MinimizeName(const QString& path, const QFontMetrics& metrics, int maxWidth);
+namespace PathElider {
+
+QString elideFolders(const QString& path, const QFontMetrics& metrics, int maxWidth);
 
 // The same with any measure of a text's width.
-template <typename Measure> QString MinimizeNameWith(const QString& path, Measure width, int maxWidth);
+template <typename Measure> QString elideFoldersWith(const QString& path, Measure width, int maxWidth);
 
-namespace MinimizeNameDetail {
-// One shortening step of a folder part ("/a/b/" gives "/.../b/", "/.../b/" gives "/.../", ".../" gives "").
-QString CutFirstDirectory(const QString& folder);
-} // namespace MinimizeNameDetail
+// One step of a folder part ("/a/b/" gives "/.../b/", "/.../b/" gives "/.../", ".../" gives "").
+QString cutFirstFolder(const QString& folder);
 
-template <typename Measure> QString MinimizeNameWith(const QString& path, Measure width, int maxWidth)
+template <typename Measure> QString elideFoldersWith(const QString& path, Measure width, int maxWidth)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     QString folder = path.left(slash + 1);
@@ -27,8 +28,10 @@ template <typename Measure> QString MinimizeNameWith(const QString& path, Measur
         if (folder == rootEllipsis)
             folder = QStringLiteral(".../");
         else
-            folder = MinimizeNameDetail::CutFirstDirectory(folder);
+            folder = cutFirstFolder(folder);
         result = folder + name;
     }
     return result;
 }
+
+} // namespace PathElider

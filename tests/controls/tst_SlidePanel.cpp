@@ -4,6 +4,7 @@
 #include "BmpTestFiles.h"
 #include "FifoTrap.h"
 #include "JpegTestFiles.h"
+#include "PaletteColours.h"
 #include "PeakMemory.h"
 #include "PictureBombs.h"
 #include "PixelBlock.h"
@@ -26,7 +27,7 @@
 
 // The slide panel: layout, loading by extension, the fit and placement of the picture, the sampled decode,
 // Change after every assignment, the pointer reports and the colour scheme.
-class tst_Diapo : public QObject
+class tst_SlidePanel : public QObject
 {
     Q_OBJECT
 
@@ -48,7 +49,7 @@ private:
         panel.SetMarge(0);
         panel.SetTextVisible(false);
         panel.SetbevelOuterWidth(0);
-        panel.SetColor(clBlack);
+        panel.SetColor(Qt::black);
         panel.resize(width, height);
     }
     // The panel visible (off screen), so that resizes reach its layout at once.
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(panel.BevelWidth(), 1);
         QVERIFY(!panel.Selected());
         QVERIFY(panel.TextVisible());
-        QCOMPARE(panel.Color(), clBtnFace);
+        QCOMPARE(panel.Color(), PaletteColour(QPalette::Button));
         QVERIFY(panel.Filename().isEmpty());
         QCOMPARE(panel.ImageWidth(), 105);
         QCOMPARE(panel.ImageHeight(), 105);
@@ -370,7 +371,7 @@ private Q_SLOTS:
         const QImage painted = diapo.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRect innerRect = diapo.InnerRect();
         QCOMPARE(painted.copy(innerRect), shown);
-        const QRgb background = ToQRgb(clBtnFace);
+        const QRgb background = PaletteRgb(QPalette::Button);
         const QRect frame = diapo.FrameRect();
         QCOMPARE(painted.pixel(frame.topLeft()), background);
         QCOMPARE(painted.pixel(frame.bottomRight()), background);
@@ -569,15 +570,15 @@ private Q_SLOTS:
         SlidePanel panel;
         showPanel(panel);
         panel.SetSelected(true);
-        QCOMPARE(panel.Color(), clHighlight);
-        QCOMPARE(panel.FontColor(), clHighlightText);
-        QCOMPARE(panel.CaptionLine()->palette().color(QPalette::WindowText), ToQColor(clHighlightText));
-        QCOMPARE(panel.grab().toImage().pixel(0, 0), ToQRgb(clHighlight));
+        QCOMPARE(panel.Color(), PaletteColour(QPalette::Highlight));
+        QCOMPARE(panel.FontColor(), PaletteColour(QPalette::HighlightedText));
+        QCOMPARE(panel.CaptionLine()->palette().color(QPalette::WindowText), PaletteColour(QPalette::HighlightedText));
+        QCOMPARE(panel.grab().toImage().pixel(0, 0), PaletteRgb(QPalette::Highlight));
         panel.SetSelected(false);
-        QCOMPARE(panel.Color(), clBtnFace);
-        QCOMPARE(panel.FontColor(), clWindowText);
-        QCOMPARE(panel.CaptionLine()->palette().color(QPalette::WindowText), ToQColor(clWindowText));
-        QCOMPARE(panel.grab().toImage().pixel(0, 0), ToQRgb(clBtnFace));
+        QCOMPARE(panel.Color(), PaletteColour(QPalette::Button));
+        QCOMPARE(panel.FontColor(), PaletteColour(QPalette::WindowText));
+        QCOMPARE(panel.CaptionLine()->palette().color(QPalette::WindowText), PaletteColour(QPalette::WindowText));
+        QCOMPARE(panel.grab().toImage().pixel(0, 0), PaletteRgb(QPalette::Button));
     }
 
     void fontGoesToTheCaption()
@@ -613,5 +614,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_Diapo)
-#include "tst_Diapo.moc"
+QTEST_MAIN(tst_SlidePanel)
+#include "tst_SlidePanel.moc"
