@@ -2,6 +2,7 @@
 
 #include "ErrorHandler.h"
 #include "controls/TimeOfDayEdit.h"
+#include "platform/UserPrompts.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -147,7 +148,12 @@ void OptionsDialog::resizeEvent(QResizeEvent* event)
 void OptionsDialog::handleActivate()
 {
     autostartCheck->setChecked(false);
-    ErrorHandler::Guard(this, [&] { autostartCheck->setChecked(m_autostart.IsEnabled()); });
+    QString error;
+    const bool enabled = m_autostart.IsEnabled(&error);
+    if (!error.isEmpty())
+        showError(error);
+    else
+        autostartCheck->setChecked(enabled);
     // The first activation belongs to the start of the run; a later one (the focus coming back from another
     // window of the program) ends it as cancelled.
     if (m_inModalRun && ++m_activations > 1)
@@ -157,10 +163,18 @@ void OptionsDialog::handleActivate()
 void OptionsDialog::okClicked()
 {
     // A failed write is reported and the dialog stays open.
-    ErrorHandler::Guard(this, [&] {
-        m_autostart.SetRunAtStartup(autostartCheck->isChecked());
-        done(Ok);
-    });
+    QString error;
+    if (!m_autostart.SetRunAtStartup(autostartCheck->isChecked(), &error)) {
+        showError(error);
+        return;
+    }
+    done(Ok);
+}
+
+void OptionsDialog::showError(const QString& message)
+{
+    if (UserPrompts* prompts = ErrorHandler::Prompts())
+        prompts->ShowError(this, ErrorHandler::Caption, ErrorHandler::BoxText(message));
 }
 
 void OptionsDialog::cancelClicked()

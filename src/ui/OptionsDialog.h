@@ -59,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shows a failure in the error box captioned "Quorvelle", as the application's error handler shows one.
+    void showError(const QString& message);
     bool IsOwnWindow(const QWindow* window) const;
 
     AutostartEntry m_autostart;

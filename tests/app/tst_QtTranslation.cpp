@@ -1,7 +1,7 @@
 #include "app/DialogPrompts.h"
 #include "app/QtTranslation.h"
 #include "app/QuorvelleApplication.h"
-#include "ui/MainWindow.h"
+#include "ui/PictureFilter.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -55,7 +55,7 @@ FileDialogTexts OpenPictureDialog()
     });
     timer.start(10);
     DialogPrompts prompts;
-    const QStringList chosen = prompts.OpenFiles(nullptr, MainWindow::PictureFilter);
+    const QStringList chosen = prompts.OpenFiles(nullptr, PictureFilter);
     if (!chosen.isEmpty())
         texts.shown = false;
     return texts;

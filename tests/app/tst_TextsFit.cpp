@@ -2,13 +2,14 @@
 #include "CutTexts.h"
 #include "FreshDebianFonts.h"
 #include "JpegTestFiles.h"
+#include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "app/DialogPrompts.h"
 #include "app/QuorvelleApplication.h"
 #include "controls/TimeOfDayEdit.h"
 #include "ui/AboutDialog.h"
-#include "ui/MainWindow.h"
 #include "ui/OptionsDialog.h"
+#include "ui/PictureFilter.h"
 
 #include <QFileDialog>
 #include <QFontInfo>
@@ -79,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(writeTestFile(picture, JpegTestFiles::SyntheticJpeg(640, 480)));
         app.writeIni("[Wall]\nWidth=391\nHeight=243\n[FileList]\n1=" + picture.toUtf8() + "\n");
         {
-            MainWindow form(app.context());
+            ProgramWindow form(app.context());
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             const QStringList cut = CutTexts(&form);
@@ -98,8 +99,8 @@ private Q_SLOTS:
     {
         QFETCH(double, delay);
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
+        ProgramWindow form(app.context());
+        OptionsDialog dialog(app.exePath());
         dialog.rotationDelayEdit->SetTime(delay);
         dialog.inactivityDelayEdit->SetTime(delay);
         dialog.show();
@@ -143,7 +144,7 @@ private Q_SLOTS:
     void fileDialog()
     {
         DialogPrompts prompts;
-        const QStringList cut = CutTextsOfModal([&] { prompts.OpenFiles(nullptr, MainWindow::PictureFilter); });
+        const QStringList cut = CutTextsOfModal([&] { prompts.OpenFiles(nullptr, PictureFilter); });
         QVERIFY2(cut.isEmpty(), qPrintable(Listing(cut)));
     }
 };

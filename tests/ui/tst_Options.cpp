@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
 #include "MainWindowParts.h"
+#include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "app/Application.h"
 #include "controls/CountdownBar.h"
@@ -8,7 +9,6 @@
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
 #include "ui/ErrorHandler.h"
-#include "ui/MainWindow.h"
 #include "ui/OptionsDialog.h"
 
 #include <QCheckBox>
@@ -32,7 +32,7 @@ struct Seen
 };
 
 // Runs showOptions; once the dialog is active, records what it shows and lets the test act as the user.
-Seen RunOptions(MainWindow& form, OptionsDialog& dialog, const std::function<void()>& act)
+Seen RunOptions(ProgramWindow& form, OptionsDialog& dialog, const std::function<void()>& act)
 {
     Seen seen;
     QTimer::singleShot(0, &dialog, [&] {
@@ -76,8 +76,8 @@ private Q_SLOTS:
     void layout()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
+        ProgramWindow form(app.context());
+        OptionsDialog dialog(app.exePath());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
         QCOMPARE(dialog.sessionGroup->title(), QStringLiteral("Exécution de l'application"));
         QCOMPARE(dialog.autostartCheck->text(), QStringLiteral("Ajouter au démarrage de la session"));
@@ -161,9 +161,8 @@ private Q_SLOTS:
         QFETCH(QString, picture1);
         QFETCH(QString, picture2);
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(duration);
         form.inactivityWatch().setDelaySeconds(delay);
         form.inactivityWatch().setEnabled(watch);
@@ -177,9 +176,8 @@ private Q_SLOTS:
     void okWithoutChanges()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(61);
         form.inactivityWatch().setEnabled(true);
@@ -196,9 +194,8 @@ private Q_SLOTS:
     void twentyFiveHoursBecomeOne()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(25 * 3600000.0);
         RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
@@ -208,9 +205,8 @@ private Q_SLOTS:
     void okAppliesEdits()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(false);
@@ -247,9 +243,8 @@ private Q_SLOTS:
         FakeInputActivitySource source;
         AppContext context = app.context();
         context.inputActivity = &source;
-        MainWindow form(context);
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(context.exePath);
+        ProgramWindow form(context, ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(true);
@@ -280,9 +275,8 @@ private Q_SLOTS:
     void laterActivationCancels()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setEnabled(false);
         QWidget other;
@@ -311,9 +305,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
 
         // Checked and "Ok": the entry is written for this executable.
         Seen seen = RunOptions(form, dialog, [&] {
@@ -352,9 +345,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         QVERIFY(writeTestFile(entryPath(), "not a desktop entry\n"));
         const Seen seen = RunOptions(form, dialog, [&] {
@@ -378,9 +370,8 @@ private Q_SLOTS:
         ErrorHandler::Install(&app.prompts);
         // The autostart folder cannot be made where a plain file stands.
         QVERIFY(writeTestFile(m_config.filePath(QStringLiteral("autostart")), "file"));
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         bool openAfterOk = false;
         RunOptions(form, dialog, [&] {
