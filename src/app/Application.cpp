@@ -1,6 +1,5 @@
 #include "Application.h"
 
-#include "controls/TimeOfDayEdit.h"
 #include "core/ProgramState.h"
 #include "platform/WindowSystem.h"
 #include "ui/AboutDialog.h"
@@ -9,7 +8,6 @@
 #include "ui/SlideShowWindow.h"
 
 #include <QApplication>
-#include <QCheckBox>
 
 #include <cmath>
 #include <cstdio>
@@ -122,16 +120,16 @@ void Application::showOptions()
         return;
     RotationScheduler& rotation = m_state.rotation();
     InactivityWatch& inactivity = m_state.inactivity();
-    form->rotationDelayEdit->SetTime(TDateTime(rotation.periodMs() * DaysPerMs));
-    form->inactivityDelayEdit->SetTime(TDateTime(inactivity.delaySeconds() * DaysPerSecond));
-    form->inactivityCheck->setChecked(inactivity.isEnabled());
+    form->setRotationDelay(TDateTime(rotation.periodMs() * DaysPerMs));
+    form->setInactivityDelay(TDateTime(inactivity.delaySeconds() * DaysPerSecond));
+    form->setInactivityWatch(inactivity.isEnabled());
     if (form->runModal() != OptionsDialog::Ok)
         return;
     // The rotation delay comes back unrounded: the time of day in milliseconds, in extended precision.
-    const long double t = form->rotationDelayEdit->DateTime();
+    const long double t = form->rotationDelay();
     rotation.setPeriodMs(double((t - truncl(t)) * 24 * 60 * 60 * 1000));
     // The inactivity delay is rounded to the nearest second, ties to even.
-    const long double u = form->inactivityDelayEdit->DateTime();
+    const long double u = form->inactivityDelay();
     inactivity.setDelaySeconds(int(std::nearbyint((u - truncl(u)) * 24 * 60 * 60)));
-    inactivity.setEnabled(form->inactivityCheck->isChecked());
+    inactivity.setEnabled(form->inactivityWatch());
 }

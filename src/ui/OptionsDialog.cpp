@@ -145,6 +145,36 @@ void OptionsDialog::resizeEvent(QResizeEvent* event)
         box->resize(width(), box->height());
 }
 
+void OptionsDialog::setRotationDelay(TDateTime time)
+{
+    rotationDelayEdit->SetTime(time);
+}
+
+TDateTime OptionsDialog::rotationDelay() const
+{
+    return rotationDelayEdit->DateTime();
+}
+
+void OptionsDialog::setInactivityDelay(TDateTime time)
+{
+    inactivityDelayEdit->SetTime(time);
+}
+
+TDateTime OptionsDialog::inactivityDelay() const
+{
+    return inactivityDelayEdit->DateTime();
+}
+
+void OptionsDialog::setInactivityWatch(bool on)
+{
+    inactivityCheck->setChecked(on);
+}
+
+bool OptionsDialog::inactivityWatch() const
+{
+    return inactivityCheck->isChecked();
+}
+
 void OptionsDialog::handleActivate()
 {
     autostartCheck->setChecked(false);

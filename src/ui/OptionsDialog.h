@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AutostartEntry.h"
+#include "platform/DateTime.h"
 
 #include <QDialog>
 
@@ -20,16 +21,14 @@ class OptionsDialog : public QDialog
 public:
     explicit OptionsDialog(const QString& exePath, QWidget* parent = nullptr);
 
-    QGroupBox* sessionGroup = nullptr;
-    QCheckBox* autostartCheck = nullptr;
-    QGroupBox* rotationGroup = nullptr;
-    QLabel* delayLabel = nullptr;
-    TimeOfDayEdit* rotationDelayEdit = nullptr;
-    QGroupBox* slideShowGroup = nullptr;
-    TimeOfDayEdit* inactivityDelayEdit = nullptr;
-    QCheckBox* inactivityCheck = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
+    // What the dialog shows and gives back: the rotation delay and the inactivity delay as times of day (the
+    // editors' values, the day part included), and whether the inactivity watch is on.
+    void setRotationDelay(TDateTime time);
+    TDateTime rotationDelay() const;
+    void setInactivityDelay(TDateTime time);
+    TDateTime inactivityDelay() const;
+    void setInactivityWatch(bool on);
+    bool inactivityWatch() const;
 
     // How a run ended.
     enum RunResult
@@ -59,6 +58,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The dialog's parts; each has an object name of the same spelling, by which tests and tools find it.
+    QGroupBox* sessionGroup = nullptr;
+    QCheckBox* autostartCheck = nullptr;
+    QGroupBox* rotationGroup = nullptr;
+    QLabel* delayLabel = nullptr;
+    TimeOfDayEdit* rotationDelayEdit = nullptr;
+    QGroupBox* slideShowGroup = nullptr;
+    TimeOfDayEdit* inactivityDelayEdit = nullptr;
+    QCheckBox* inactivityCheck = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+
     // Shows a failure in the error box captioned "Quorvelle", as the application's error handler shows one.
     void showError(const QString& message);
     bool IsOwnWindow(const QWindow* window) const;

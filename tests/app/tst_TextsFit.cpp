@@ -2,6 +2,7 @@
 #include "CutTexts.h"
 #include "FreshDebianFonts.h"
 #include "JpegTestFiles.h"
+#include "OptionsDialogParts.h"
 #include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "app/DialogPrompts.h"
@@ -101,8 +102,8 @@ private Q_SLOTS:
         AppFixture app;
         ProgramWindow form(app.context());
         OptionsDialog dialog(app.exePath());
-        dialog.rotationDelayEdit->SetTime(delay);
-        dialog.inactivityDelayEdit->SetTime(delay);
+        parts(dialog).rotationDelayEdit->SetTime(delay);
+        parts(dialog).inactivityDelayEdit->SetTime(delay);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QStringList cut = CutTexts(&dialog);
