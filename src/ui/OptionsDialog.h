@@ -40,11 +40,6 @@ public:
     int runModal();
     int runResult() const { return result(); }
 
-    void handleActivate();
-    void okClicked();
-    void cancelClicked();
-    void handleClose();
-
     // Every end of a run passes through handleClose; a cancel ends with Cancelled.
     void done(int result) override;
     void reject() override;
@@ -57,7 +52,14 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+private Q_SLOTS:
+    void okClicked();
+    void cancelClicked();
+
 private:
+    void handleActivate();
+    // Every end of a run: tells closed().
+    void handleClose();
     // The dialog's parts; each has an object name of the same spelling, by which tests and tools find it.
     QGroupBox* sessionGroup = nullptr;
     QCheckBox* autostartCheck = nullptr;

@@ -47,7 +47,7 @@ Seen RunOptions(ProgramWindow& form, OptionsDialog& dialog, const std::function<
         if (dialog.isVisible())
             QTimer::singleShot(0, &dialog, [&] {
                 if (dialog.isVisible())
-                    dialog.cancelClicked();
+                    parts(dialog).cancelButton->click();
             });
     });
     form.showOptions();
@@ -168,7 +168,7 @@ private Q_SLOTS:
         form.rotation().setPeriodMs(duration);
         form.inactivityWatch().setDelaySeconds(delay);
         form.inactivityWatch().setEnabled(watch);
-        const Seen seen = RunOptions(form, dialog, [&] { dialog.cancelClicked(); });
+        const Seen seen = RunOptions(form, dialog, [&] { parts(dialog).cancelButton->click(); });
         QVERIFY(seen.active);
         QCOMPARE(seen.picture1, picture1);
         QCOMPARE(seen.picture2, picture2);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(61);
         form.inactivityWatch().setEnabled(true);
-        RunOptions(form, dialog, [&] { dialog.okClicked(); });
+        RunOptions(form, dialog, [&] { parts(dialog).okButton->click(); });
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
         QCOMPARE(form.inactivityWatch().delaySeconds(), 61);
         QVERIFY(form.inactivityWatch().isEnabled());
@@ -313,21 +313,21 @@ private Q_SLOTS:
         // Checked and "Ok": the entry is written for this executable.
         Seen seen = RunOptions(form, dialog, [&] {
             parts(dialog).autostartCheck->setChecked(true);
-            dialog.okClicked();
+            parts(dialog).okButton->click();
         });
         QVERIFY(!seen.startWithSession);
         QVERIFY(QFile::exists(entryPath()));
         QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
 
         // The next opening finds it.
-        seen = RunOptions(form, dialog, [&] { dialog.cancelClicked(); });
+        seen = RunOptions(form, dialog, [&] { parts(dialog).cancelButton->click(); });
         QVERIFY(seen.startWithSession);
 
         // The path in other letter case is not this executable; "Ok" with the box checked rewrites it exactly.
         QVERIFY(writeTestFile(entryPath(), "[Desktop Entry]\nExec=\"" + app.exePath().toUpper().toUtf8() + "\"\n"));
         seen = RunOptions(form, dialog, [&] {
             parts(dialog).autostartCheck->setChecked(true);
-            dialog.okClicked();
+            parts(dialog).okButton->click();
         });
         QVERIFY(!seen.startWithSession);
         QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
@@ -335,7 +335,7 @@ private Q_SLOTS:
         // Unchecked and "Ok": the entry goes.
         seen = RunOptions(form, dialog, [&] {
             parts(dialog).autostartCheck->setChecked(false);
-            dialog.okClicked();
+            parts(dialog).okButton->click();
         });
         QVERIFY(seen.startWithSession);
         QVERIFY(!QFile::exists(entryPath()));
@@ -354,7 +354,7 @@ private Q_SLOTS:
         const Seen seen = RunOptions(form, dialog, [&] {
             parts(dialog).rotationDelayEdit->setTime(QTime(0, 2, 0));
             parts(dialog).autostartCheck->setChecked(true);
-            dialog.okClicked();
+            parts(dialog).okButton->click();
         });
         QVERIFY(!seen.startWithSession);
         QCOMPARE(app.prompts.errors, QStringList{"Type de données incorrect pour 'Wall'."});
@@ -379,9 +379,9 @@ private Q_SLOTS:
         RunOptions(form, dialog, [&] {
             parts(dialog).rotationDelayEdit->setTime(QTime(0, 2, 0));
             parts(dialog).autostartCheck->setChecked(true);
-            dialog.okClicked();
+            parts(dialog).okButton->click();
             openAfterOk = dialog.isVisible();
-            dialog.cancelClicked();
+            parts(dialog).cancelButton->click();
         });
         QFile::remove(m_config.filePath(QStringLiteral("autostart")));
         QVERIFY(openAfterOk);
