@@ -12,6 +12,8 @@
 #include "WakeupFigure.h"
 #include "XvfbServer.h"
 
+#include "ProgramWindow.h"
+#include "app/AppContext.h"
 #include "controls/PreviewPanel.h"
 #include "controls/SlidePanel.h"
 #include "core/PictureList.h"
@@ -20,8 +22,6 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/MakeThumbnail.h"
 #include "imaging/WallpaperComposer.h"
-#include "ui/AppContext.h"
-#include "ui/MainWindow.h"
 #include "ui/PictureListDelegate.h"
 #include "ui/PictureListView.h"
 
@@ -492,7 +492,7 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
     const QString work = args.work;
 
     if (args.figure == QLatin1String("compose")) {
-        // The figure is what MainWindow::applyWallpaper does before the disk: compose into the canvas it keeps
+        // The figure is what the wallpaper service's apply does before the disk: compose into the canvas it keeps
         // between rotations, then stream the file's bytes, here into a device in memory that is kept too (as
         // djpeg decodes to /dev/null). Writing the file (an atomic replace that waits for the disk) is timed
         // apart and given in the note.
@@ -632,9 +632,12 @@ int RunChild(int argc, char** argv, const ChildArgs& args)
         context.prompts = &prompts;
         writeTestFile(QDir(work).filePath(QStringLiteral("Wall.ini")),
                       IniText(10000, QStringLiteral("Wall"), args.file).toUtf8());
-        MainWindow form(context);
+        ProgramWindow form(context);
+        // A load reads the file into the state and shows the window's part, as the start does.
+        AppSettings defaults;
+        defaults.placement = form.placement();
         if (args.figure == QLatin1String("form-load"))
-            times = Time(args.repetitions, [&] { form.loadSettings(); });
+            times = Time(args.repetitions, [&] { form.showSettings(form.state().loadSettings(defaults)); });
         else
             times = Time(args.repetitions, [&] { form.saveSettings(); });
         if (form.pictures().count() != 10000)

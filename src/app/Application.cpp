@@ -1,55 +1,86 @@
 #include "Application.h"
 
-#include "controls/TimeOfDayEdit.h"
-#include "core/InactivityWatch.h"
-#include "core/RotationScheduler.h"
+#include "core/ProgramState.h"
 #include "platform/WindowSystem.h"
 #include "ui/AboutDialog.h"
-#include "ui/ErrorHandler.h"
 #include "ui/MainWindow.h"
 #include "ui/OptionsDialog.h"
 #include "ui/SlideShowWindow.h"
 
 #include <QApplication>
-#include <QCheckBox>
 
-#include <cmath>
+#include <cstdio>
 
-namespace {
-// Milliseconds and seconds to days, as extended-precision constants.
-constexpr long double DaysPerMs = 1.0L / 86400000.0L;
-constexpr long double DaysPerSecond = 1.0L / 86400.0L;
-} // namespace
-
-Application::Application(MainWindow& mainWindow, SlideShowWindow* slideShow, OptionsDialog* options, QObject* parent)
-    : QObject(parent), m_mainWindow(mainWindow), m_slideShow(slideShow), m_options(options),
-      m_about(std::make_unique<AboutDialog>(&mainWindow))
+Application::Application(const AppContext& context, ProgramState& state, MainWindow& mainWindow,
+                         SlideShowWindow* slideShow, OptionsDialog* options, QObject* parent)
+    : QObject(parent), m_context(context), m_state(state), m_mainWindow(mainWindow), m_slideShow(slideShow),
+      m_options(options), m_about(std::make_unique<AboutDialog>(&mainWindow))
 {
     connect(&mainWindow, &MainWindow::aboutRequested, this, &Application::showAbout);
     connect(&mainWindow, &MainWindow::slideShowRequested, this, &Application::showSlideShow);
     connect(&mainWindow, &MainWindow::optionsRequested, this, &Application::showOptions);
-    connect(&mainWindow, &MainWindow::wallpaperDue, this, &Application::showOrInstall);
-    connect(&mainWindow.rotation(), &RotationScheduler::pictureDue, this, [this](int, const QString& path) {
-        ErrorHandler::Guard(&m_mainWindow, [this, &path] { showOrInstall(path); });
-    });
-    connect(&mainWindow, &MainWindow::screensSettled, this, &Application::followPrimaryScreen);
+    connect(&state.wallpaper(), &WallpaperService::screensSettled, this, &Application::followPrimaryScreen);
     if (slideShow) {
+        // Due pictures go to the open slide show instead of the desktop.
+        state.wallpaper().setViewer(slideShow);
         slideShow->setCurrentRowSource([this] { return m_mainWindow.selectedRow(); });
         connect(slideShow, &SlideShowWindow::rowChosen, &mainWindow, &MainWindow::selectShownEntry);
-        connect(slideShow, &SlideShowWindow::finished, &mainWindow, [this](int row) {
-            ErrorHandler::Guard(&m_mainWindow, [this, row] { m_mainWindow.applyShownEntry(row); });
+        connect(slideShow, &SlideShowWindow::finished, this, [this](int row) {
+            m_state.applyShownEntry(row);
+            m_mainWindow.showViewerClosed();
         });
     }
     // The inactivity countdown starts again from its full length once the dialog is gone.
     if (options)
-        connect(options, &OptionsDialog::closed, &mainWindow.inactivityWatch(), &InactivityWatch::restartCountdown);
+        connect(options, &OptionsDialog::closed, &state.inactivity(), &InactivityWatch::restartCountdown);
+
+    // Missing placement keys keep the window's current placement.
+    AppSettings defaults;
+    defaults.placement = mainWindow.placement();
+    defaults.placement.state = WindowShowState::Normal;
+    mainWindow.showSettings(state.loadSettings(defaults));
+    state.rotation().startTicking();
+    state.wallpaper().watchScreens();
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    if (m_slideShow)
+        m_state.wallpaper().setViewer(nullptr);
+}
+
+void Application::performRequest(InstanceRequest request)
+{
+    RotationScheduler& rotation = m_state.rotation();
+    switch (request) {
+    case InstanceRequest::Show:
+        m_mainWindow.bringToFront();
+        break;
+    case InstanceRequest::Next:
+        rotation.showNextNow();
+        break;
+    // As the tray's toggle does; asked for the state it is in already, the rotation keeps its running period.
+    case InstanceRequest::Start:
+    case InstanceRequest::Stop:
+        if (rotation.isActive() != (request == InstanceRequest::Start))
+            rotation.setActive(request == InstanceRequest::Start);
+        break;
+    case InstanceRequest::SlideShow:
+        showSlideShow(true);
+        break;
+    }
+}
+
+void Application::saveAtSessionEnd()
+{
+    QString error;
+    if (!m_state.saveSettings(m_mainWindow.placement(), m_mainWindow.panelWidth(), &error))
+        std::fprintf(stderr, "quorvelle: %s\n", error.toUtf8().constData());
+}
 
 void Application::showAbout()
 {
-    m_about->SetFilename(m_mainWindow.context().exePath);
+    m_about->SetFilename(m_context.exePath);
     m_about->openDialog();
 }
 
@@ -66,17 +97,6 @@ void Application::showSlideShow(bool activate)
                                                                               : &m_mainWindow);
 }
 
-void Application::showOrInstall(const QString& path)
-{
-    if (!m_slideShow)
-        return;
-    if (m_slideShow->isVisible()) {
-        m_slideShow->showPicture(path);
-        return;
-    }
-    m_mainWindow.installWallpaper(path);
-}
-
 void Application::followPrimaryScreen()
 {
     if (!m_slideShow)
@@ -91,18 +111,14 @@ void Application::showOptions()
     OptionsDialog* form = m_options;
     if (!form)
         return;
-    RotationScheduler& rotation = m_mainWindow.rotation();
-    InactivityWatch& inactivity = m_mainWindow.inactivityWatch();
-    form->rotationDelayEdit->SetTime(TDateTime(rotation.periodMs() * DaysPerMs));
-    form->inactivityDelayEdit->SetTime(TDateTime(inactivity.delaySeconds() * DaysPerSecond));
-    form->inactivityCheck->setChecked(inactivity.isEnabled());
+    RotationScheduler& rotation = m_state.rotation();
+    InactivityWatch& inactivity = m_state.inactivity();
+    form->setRotationDelay(OptionsDialog::Milliseconds(rotation.periodMs()));
+    form->setInactivityDelay(std::chrono::seconds(inactivity.delaySeconds()));
+    form->setInactivityWatch(inactivity.isEnabled());
     if (form->runModal() != OptionsDialog::Ok)
         return;
-    // The rotation delay comes back unrounded: the time of day in milliseconds, in extended precision.
-    const long double t = form->rotationDelayEdit->DateTime();
-    rotation.setPeriodMs(double((t - truncl(t)) * 24 * 60 * 60 * 1000));
-    // The inactivity delay is rounded to the nearest second, ties to even.
-    const long double u = form->inactivityDelayEdit->DateTime();
-    inactivity.setDelaySeconds(int(std::nearbyint((u - truncl(u)) * 24 * 60 * 60)));
-    inactivity.setEnabled(form->inactivityCheck->isChecked());
+    rotation.setPeriodMs(form->rotationDelay().count());
+    inactivity.setDelaySeconds(int(form->inactivityDelay().count()));
+    inactivity.setEnabled(form->inactivityWatch());
 }

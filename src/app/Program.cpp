@@ -71,7 +71,7 @@ int RunProgram(int argc, char* argv[])
 
     QuorvelleApplication app(argc, argv);
     const QString exePath = Paths::ApplicationExeName();
-    const QString instanceClassName = MainWindow::instanceClassName(exePath);
+    const QString instanceClassName = ::instanceClassName(exePath);
     // The windows' X11 class is the running copy's key; the desktop lists the program by its name.
     WindowClass::Pin(instanceClassName, QStringLiteral("Quorvelle"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -111,15 +111,18 @@ int RunProgram(int argc, char* argv[])
     context.trayIconDeferred = !trayPresent;
 
     // The state first: the windows show it and drive it, and it outlives them.
-    const std::unique_ptr<ProgramState> state = MainWindow::makeState(context);
-    auto mainWindow = std::make_unique<MainWindow>(context, *state);
+    const std::unique_ptr<ProgramState> state = context.makeState();
+    auto mainWindow = std::make_unique<MainWindow>(*state, prompts,
+                                                   trayPresent ? MainWindow::TrayIconStart::WithWindow
+                                                               : MainWindow::TrayIconStart::WhenTrayAppears);
     auto slideShow = std::make_unique<SlideShowWindow>(&state->pictures());
     auto optionsDialog = std::make_unique<OptionsDialog>(context.exePath);
-    Application application(*mainWindow, slideShow.get(), optionsDialog.get());
-    QObject::connect(&instance, &SingleInstance::requestReceived, mainWindow.get(), &MainWindow::performRequest);
+    auto application =
+        std::make_unique<Application>(context, *state, *mainWindow, slideShow.get(), optionsDialog.get());
+    QObject::connect(&instance, &SingleInstance::requestReceived, application.get(), &Application::performRequest);
     QObject::connect(mainWindow.get(), &MainWindow::quitConfirmed, &sessionEnd, &SessionEnd::quit);
-    QObject::connect(&sessionEnd, &SessionEnd::saveRequested, mainWindow.get(), &MainWindow::saveAtSessionEnd);
-    QObject::connect(&sessionEnd, &SessionEnd::endRequested, mainWindow.get(), &MainWindow::saveAtSessionEnd);
+    QObject::connect(&sessionEnd, &SessionEnd::saveRequested, application.get(), &Application::saveAtSessionEnd);
+    QObject::connect(&sessionEnd, &SessionEnd::endRequested, application.get(), &Application::saveAtSessionEnd);
     // Without a notification area the program would be out of reach: its window shows instead. The icon is
     // added when a tray appears later.
     if (!trayPresent) {
@@ -132,19 +135,20 @@ int RunProgram(int argc, char* argv[])
     const std::unique_ptr<ScreenChangeWatch> screenChanges =
         CreateScreenChangeWatch(QProcessEnvironment::systemEnvironment());
     if (screenChanges)
-        QObject::connect(screenChanges.get(), &ScreenChangeWatch::screenChanged, mainWindow.get(),
-                         &MainWindow::noteScreenChange);
+        QObject::connect(screenChanges.get(), &ScreenChangeWatch::screenChanged, &state->wallpaper(),
+                         &WallpaperService::noteScreenChange);
     const std::unique_ptr<ScreenSaverRequestSource> screenSaver = CreateScreenSaverRequestSource();
-    QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, mainWindow.get(),
-                     &MainWindow::showSlideShow);
+    QObject::connect(screenSaver.get(), &ScreenSaverRequestSource::screenSaverRequested, application.get(),
+                     [&application] { application->showSlideShow(false); });
     screenSaver->start();
     // No copy ran to take the command: this one carries it out once it runs.
     if (command.hasCommand)
-        QTimer::singleShot(0, mainWindow.get(),
-                           [&mainWindow, &command] { mainWindow->performRequest(command.request); });
+        QTimer::singleShot(0, application.get(),
+                           [&application, &command] { application->performRequest(command.request); });
 
     const int result = app.exec();
-    // The main window goes first, as its destruction releases what the others may still show.
+    // The links go first, then the main window, as its destruction releases what the others may still show.
+    application.reset();
     mainWindow.reset();
     optionsDialog.reset();
     slideShow.reset();

@@ -1,6 +1,7 @@
 #include "ProgramFiles.h"
 
 #include "platform/Paths.h"
+#include "platform/XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,15 +69,7 @@ bool IsInstalledCopy(const QString& exePath)
 
 QString ConfigFolder(const QProcessEnvironment& env)
 {
-    QString base = env.value(QStringLiteral("XDG_CONFIG_HOME"));
-    // XDG base directories must be absolute; a relative one is ignored.
-    if (!base.startsWith(QLatin1Char('/'))) {
-        QString home = env.value(QStringLiteral("HOME"));
-        if (!home.startsWith(QLatin1Char('/')))
-            home = QDir::homePath();
-        base = withoutTrailingSlash(home) + QStringLiteral("/.config");
-    }
-    return withoutTrailingSlash(base) + QStringLiteral("/quorvelle");
+    return XdgFolders::ConfigHome(env) + QStringLiteral("/quorvelle");
 }
 
 QString ProgramFilesFolder(const QString& exePath, const QProcessEnvironment& env, const WritableCheck& writable)

@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 
 #include "formats/IniFile.h"
+#include "platform/AppError.h"
 
 #include <algorithm>
 #include <climits>
@@ -97,7 +98,7 @@ AppSettings load(const QString& path, const QString& section, const AppSettings&
     return settings;
 }
 
-void save(const QString& path, const QString& section, const AppSettings& settings)
+bool save(const QString& path, const QString& section, const AppSettings& settings, QString* error)
 {
     IniFile ini(path);
     const WindowPlacement& placement = settings.placement;
@@ -119,7 +120,15 @@ void save(const QString& path, const QString& section, const AppSettings& settin
     ini.EraseSection(FileListSection);
     for (qsizetype i = 0; i < settings.pictures.size(); ++i)
         ini.WriteString(FileListSection, QString::number(i + 1), settings.pictures.at(i));
-    ini.UpdateFile();
+    // The profile file reports a refused write by throwing; it is told here as the result, where the caller acts.
+    try {
+        ini.UpdateFile();
+    } catch (const AppError& failure) {
+        if (error)
+            *error = failure.message();
+        return false;
+    }
+    return true;
 }
 
 } // namespace SettingsFile

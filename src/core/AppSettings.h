@@ -50,7 +50,8 @@ namespace SettingsFile {
 AppSettings load(const QString& path, const QString& section, const AppSettings& defaults = {});
 
 // Rewrites the main section and the list in the file, in a fixed key order, and keeps every other section as it
-// is. Throws AppError as IniFile::UpdateFile does; the file on disk is then unchanged.
-void save(const QString& path, const QString& section, const AppSettings& settings);
+// is. False when the file cannot be written ("Ne peut écrire dans <path>" in error); the file on disk is then
+// unchanged.
+bool save(const QString& path, const QString& section, const AppSettings& settings, QString* error = nullptr);
 
 } // namespace SettingsFile

@@ -1,10 +1,10 @@
 #include "AutostartEntry.h"
 
 #include "formats/DesktopEntry.h"
-#include "platform/AppError.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileAccess.h"
 #include "platform/Paths.h"
+#include "platform/XdgFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,11 +21,7 @@ AutostartEntry::AutostartEntry(QString exePath, QString configHome)
 
 QString AutostartEntry::DefaultConfigHome()
 {
-    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // A relative value is invalid and is ignored.
-    if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
-        return configured;
-    return QDir::homePath() + QStringLiteral("/.config");
+    return XdgFolders::ConfigHome(QProcessEnvironment::systemEnvironment());
 }
 
 QString AutostartEntry::Name() const
@@ -38,19 +34,23 @@ QString AutostartEntry::FilePath() const
     return m_configHome + QStringLiteral("/autostart/") + Name() + QStringLiteral(".desktop");
 }
 
-bool AutostartEntry::IsEnabled() const
+bool AutostartEntry::IsEnabled(QString* error) const
 {
     const QString path = FilePath();
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return false;
-    const AppError wrongType(QStringLiteral("Type de données incorrect pour '%1'").arg(Name()));
+    const auto wrongType = [&] {
+        if (error)
+            *error = QStringLiteral("Type de données incorrect pour '%1'").arg(Name());
+        return false;
+    };
     QFile file;
     if (!FileAccess::OpenRegular(path, file) || file.size() > MaxEntrySize)
-        throw wrongType;
+        return wrongType();
     const auto keys = DesktopEntry::ParseMainGroup(file.read(MaxEntrySize));
     if (!keys || !keys->contains(QStringLiteral("Exec")))
-        throw wrongType;
+        return wrongType();
     if (keys->value(QStringLiteral("Hidden")) == QStringLiteral("true") ||
         keys->value(QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false"))
         return false;
@@ -68,14 +68,15 @@ QByteArray AutostartEntry::EntryText() const
     return text.toUtf8();
 }
 
-void AutostartEntry::SetRunAtStartup(bool on) const
+bool AutostartEntry::SetRunAtStartup(bool on, QString* error) const
 {
     const QString path = FilePath();
     if (!on) {
         QFile::remove(path);
-        return;
+        return true;
     }
     const bool written = QDir().mkpath(QFileInfo(path).path()) && AtomicWrite::Replace(path, EntryText());
-    if (!written)
-        throw AppError(QStringLiteral("Erreur à définition des données pour '%1'").arg(Name()));
+    if (!written && error)
+        *error = QStringLiteral("Erreur à définition des données pour '%1'").arg(Name());
+    return written;
 }

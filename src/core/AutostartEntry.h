@@ -19,13 +19,13 @@ public:
     QString FilePath() const;
 
     // True when the entry exists, is neither hidden nor disabled and its Exec is exactly one argument, the
-    // executable's full path. Throws AppError "Type de données incorrect pour '<name>'" when a file of that name
-    // exists but cannot be read as a desktop entry with an Exec key.
-    bool IsEnabled() const;
-    // on: writes the entry, creating the folder, replacing the file atomically; a failure throws AppError
-    // "Erreur à définition des données pour '<name>'". off: removes the entry of that name, if any; whether the
+    // executable's full path. False with "Type de données incorrect pour '<name>'" in error when a file of that
+    // name exists but cannot be read as a desktop entry with an Exec key.
+    bool IsEnabled(QString* error = nullptr) const;
+    // on: writes the entry, creating the folder, replacing the file atomically; false on a failure, with "Erreur à
+    // définition des données pour '<name>'" in error. off: removes the entry of that name, if any; whether the
     // removal succeeds is not checked.
-    void SetRunAtStartup(bool on) const;
+    bool SetRunAtStartup(bool on, QString* error = nullptr) const;
     // The entry's text as it is written.
     QByteArray EntryText() const;
 

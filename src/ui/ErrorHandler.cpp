@@ -1,6 +1,5 @@
 #include "ErrorHandler.h"
 
-#include "platform/AppError.h"
 #include "platform/UserPrompts.h"
 
 #include <exception>
@@ -32,8 +31,6 @@ void ReportCurrentException(QWidget* parent)
     QString message;
     try {
         throw;
-    } catch (const AppError& error) {
-        message = error.message();
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("Mémoire insuffisante");
     } catch (const std::exception& error) {
@@ -43,15 +40,6 @@ void ReportCurrentException(QWidget* parent)
     }
     if (g_prompts)
         g_prompts->ShowError(parent, Caption, BoxText(message));
-}
-
-void Guard(QWidget* parent, const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (...) {
-        ReportCurrentException(parent);
-    }
 }
 
 } // namespace ErrorHandler

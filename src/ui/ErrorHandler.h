@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class UserPrompts;
 class QWidget;
 
-// The application's general error handler: an error that escapes an event handler is shown in a box captioned
-// "Quorvelle" with a stop icon, the rest of that handler is skipped and the program goes on.
+// The application's general error handler: the box captioned "Quorvelle" with a stop icon. Failures the program
+// expects come back as values and their callers show them here; an exception that still escapes an event handler
+// (memory exhausted) is shown the same way, the rest of that handler is skipped and the program goes on.
 namespace ErrorHandler {
 
 inline const QString Caption = QStringLiteral("Quorvelle");
@@ -18,7 +18,5 @@ UserPrompts* Prompts();
 QString BoxText(const QString& message);
 // Shows the error that is being handled (call from a catch block).
 void ReportCurrentException(QWidget* parent = nullptr);
-// Runs a handler's body; an error it raises is reported and the body is left.
-void Guard(QWidget* parent, const std::function<void()>& body);
 
 } // namespace ErrorHandler

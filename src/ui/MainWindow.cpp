@@ -1,22 +1,14 @@
 #include "MainWindow.h"
-#include "core/InactivityWatch.h"
-#include "core/RotationScheduler.h"
-#include "core/WallpaperPipeline.h"
 
 #include "ErrorHandler.h"
 #include "PictureListView.h"
 #include "TrayIcon.h"
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
-#include "core/PictureList.h"
 #include "core/ProgramState.h"
-#include "platform/Paths.h"
 #include "platform/UserPrompts.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,90 +16,44 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <cstdio>
-#include <exception>
 
 namespace {
 constexpr int MinTrackWidth = 230;
 constexpr int MinTrackHeight = 120;
 } // namespace
 
-MainWindow::MainWindow(const AppContext& context, ProgramState& state, QWidget* parent)
-    : QMainWindow(parent), m_context(context)
-{
-    setUp(state);
-}
-
-MainWindow::MainWindow(const AppContext& context, QWidget* parent) : MainWindow(context, makeState(context), parent)
-{}
-
-MainWindow::MainWindow(const AppContext& context, std::unique_ptr<ProgramState> ownState, QWidget* parent)
-    : QMainWindow(parent), m_context(context), m_ownState(std::move(ownState))
-{
-    setUp(*m_ownState);
-}
-
-std::unique_ptr<ProgramState> MainWindow::makeState(const AppContext& context)
-{
-    return std::make_unique<ProgramState>(
-        *context.clock, context.inputActivity, context.wallpaper, [context] { return wallpaperFileName(context); },
-        [context] { return currentMonitorLayout(context); });
-}
-
-void MainWindow::setUp(ProgramState& state)
+MainWindow::MainWindow(ProgramState& state, UserPrompts& prompts, TrayIconStart trayIcon, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_prompts(prompts), m_trayIconStart(trayIcon)
 {
     setWindowTitle(QStringLiteral("Quorvelle"));
     setObjectName(QStringLiteral("mainWindow"));
-    m_pictures = &state.pictures();
-    m_rotation = &state.rotation();
-    m_inactivityWatch = &state.inactivity();
-    m_wallpaperPipeline = &state.pipeline();
     createControls();
     limitTrackSize();
     resize(391, 243);
-    startUp();
+    showStateIcon(false);
+    if (m_trayIconStart == TrayIconStart::WithWindow) {
+        createTrayIcon();
+        // Qt on X11 gives the icon to a notification area that appears later. Elsewhere it can only go to a
+        // StatusNotifierItem host present now; showing it without one would only set up Qt's X11 tray watch,
+        // which cannot connect there and says so.
+        if (QGuiApplication::platformName() == QLatin1String("xcb") || QSystemTrayIcon::isSystemTrayAvailable())
+            m_trayIcon->show();
+    }
 }
 
 MainWindow::~MainWindow()
 {
-    shutDown();
-}
-
-QString MainWindow::instanceClassName(const QString& exePath)
-{
-    return Paths::BaseName(exePath) + QLatin1Char('!');
-}
-
-QString MainWindow::programFileName(const QString& extension) const
-{
-    return programFileName(m_context, extension);
-}
-
-QString MainWindow::programFileName(const AppContext& context, const QString& extension)
-{
-    if (context.filesFolder.isEmpty()) {
-        // Beside the executable, its extension replaced (appended when it has none).
-        const QFileInfo exe(context.exePath);
-        return exe.dir().filePath(exe.completeBaseName() + extension);
-    }
-    return context.filesFolder + QLatin1Char('/') + Paths::BaseName(context.exePath) + extension;
-}
-
-QString MainWindow::settingsFileName() const
-{
-    return programFileName(QStringLiteral(".ini"));
-}
-
-QString MainWindow::mainSectionName() const
-{
-    return Paths::BaseName(m_context.exePath);
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    // The thumbnails go with the window that drew them; the entries stay.
+    pictureList->freeThumbnails();
 }
 
 void MainWindow::createControls()
 {
+    // The tray menu first: the tool bar's rotation button shows its rotation entry.
+    createTrayMenu();
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -134,9 +80,8 @@ void MainWindow::createControls()
     panelLayout->setContentsMargins(0, 0, 0, 0);
     pictureList = new PictureListView(listPane);
     pictureList->setObjectName(QStringLiteral("pictureList"));
-    pictureList->setPictures(m_pictures);
-    connect(pictureList, &PictureListView::filesDropped, this,
-            [this](const QStringList& paths) { ErrorHandler::Guard(this, [&] { addDroppedFiles(paths); }); });
+    pictureList->setPictures(&m_state.pictures());
+    connect(pictureList, &PictureListView::filesDropped, this, &MainWindow::addDroppedFiles);
     connect(pictureList, &PictureListView::entryDropped, this, &MainWindow::moveDraggedEntries);
     connect(pictureList, &PictureListView::keyDown, this, &MainWindow::listKeyPressed);
     connect(pictureList, &PictureListView::userClicked, this, &MainWindow::previewSelectedEntry);
@@ -163,39 +108,8 @@ void MainWindow::createControls()
     createStatusPanels();
     setStatusBar(fileStatusBar);
 
-    screenSettleTimer = new QTimer(this);
-    screenSettleTimer->setObjectName(QStringLiteral("screenSettleTimer"));
-    screenSettleTimer->setSingleShot(true);
-    connect(screenSettleTimer, &QTimer::timeout, this,
-            [this] { ErrorHandler::Guard(this, [this] { applyIfScreensSettled(); }); });
-
-    createTrayMenu();
     connectRotation();
-    connect(m_inactivityWatch, &InactivityWatch::idle, this, &MainWindow::showSlideShow);
-}
-
-void MainWindow::startUp()
-{
-    showStateIcon(false);
-    if (!m_context.trayIconDeferred) {
-        createTrayIcon();
-        // Qt on X11 gives the icon to a notification area that appears later. Elsewhere it can only go to a
-        // StatusNotifierItem host present now; showing it without one would only set up Qt's X11 tray watch,
-        // which cannot connect there and says so.
-        if (QGuiApplication::platformName() == QLatin1String("xcb") || QSystemTrayIcon::isSystemTrayAvailable())
-            m_trayIcon->show();
-    }
-    loadSettings();
-    m_rotation->startTicking();
-    watchScreens();
-}
-
-void MainWindow::shutDown()
-{
-    if (m_trayIcon)
-        m_trayIcon->hide();
-    m_inactivityWatch->setEnabled(false);
-    freeThumbnails();
+    connect(&m_state.inactivity(), &InactivityWatch::idle, this, &MainWindow::showSlideShow);
 }
 
 void MainWindow::limitTrackSize()
@@ -215,16 +129,16 @@ void MainWindow::setBounds(int left, int top, int width, int height)
 void MainWindow::rememberPlacement()
 {
     const Qt::WindowStates state = windowState();
-    savedPlacement.state = state.testFlag(Qt::WindowMinimized)   ? WindowShowState::Minimized
-                           : state.testFlag(Qt::WindowMaximized) ? WindowShowState::Maximized
-                                                                 : WindowShowState::Normal;
+    m_placement.state = state.testFlag(Qt::WindowMinimized)   ? WindowShowState::Minimized
+                        : state.testFlag(Qt::WindowMaximized) ? WindowShowState::Maximized
+                                                              : WindowShowState::Normal;
     // The bounds are the normal window's: a minimized or maximized window keeps the last ones.
-    if (savedPlacement.state != WindowShowState::Normal)
+    if (m_placement.state != WindowShowState::Normal)
         return;
-    savedPlacement.top = y();
-    savedPlacement.left = x();
-    savedPlacement.width = width();
-    savedPlacement.height = height();
+    m_placement.top = y();
+    m_placement.left = x();
+    m_placement.width = width();
+    m_placement.height = height();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)
@@ -244,11 +158,6 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         rememberPlacement();
-}
-
-int MainWindow::panelWidth() const
-{
-    return m_panelWidth;
 }
 
 void MainWindow::setPanelWidth(int width)
@@ -277,16 +186,20 @@ void MainWindow::bringToFront()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Nothing happens after the question unless it is answered "Oui"; an error in the save keeps the window.
+    // Nothing happens after the question unless it is answered "Oui"; a failed save keeps the window.
     event->ignore();
-    ErrorHandler::Guard(this, [&] { handleClose(event); });
+    handleClose(event);
 }
 
 void MainWindow::handleClose(QCloseEvent* event)
 {
-    saveSettings();
-    const UserPrompts::Answer answer = m_context.prompts->Confirm(this, QStringLiteral("Confirmation"),
-                                                                  QStringLiteral("Quitter le programme Quorvelle?"));
+    QString error;
+    if (!m_state.saveSettings(m_placement, m_panelWidth, &error)) {
+        m_prompts.ShowError(this, ErrorHandler::Caption, ErrorHandler::BoxText(error));
+        return;
+    }
+    const UserPrompts::Answer answer =
+        m_prompts.Confirm(this, QStringLiteral("Confirmation"), QStringLiteral("Quitter le programme Quorvelle?"));
     switch (answer) {
     case UserPrompts::Answer::No:
         hide();
@@ -297,14 +210,5 @@ void MainWindow::handleClose(QCloseEvent* event)
         event->accept();
         Q_EMIT quitConfirmed();
         break;
-    }
-}
-
-void MainWindow::saveAtSessionEnd()
-{
-    try {
-        saveSettings();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quorvelle: %s\n", error.what());
     }
 }

@@ -1,153 +1,65 @@
 #pragma once
 
-#include "AppContext.h"
 #include "core/AppSettings.h"
-#include "platform/Clock.h"
-#include "platform/InstanceRequest.h"
-#include "platform/MonitorLayout.h"
 
-#include <QImage>
 #include <QMainWindow>
 
-#include <memory>
-
-class InactivityWatch;
+class CountdownBar;
+class PictureListView;
+class PreviewPanel;
 class ProgramState;
-class RotationScheduler;
 class QAction;
 class QLabel;
 class QMenu;
 class QPainter;
-class TrayIcon;
-class QToolButton;
 class QSplitter;
 class QStatusBar;
-class QTimer;
-class PictureList;
-class PictureListView;
-class CountdownBar;
-class PreviewPanel;
-class WallpaperPipeline;
+class QToolButton;
+class TrayIcon;
+class UserPrompts;
 
-// The main window: the picture list, the preview, the tool bar with the countdown and the status bar. It shows
-// the program's state (ProgramState: the list, the rotation, the inactivity watch, the wallpaper pipeline) and
-// drives it as the user asks; its methods are defined in MainWindow*.cpp by role (settings, rotation, list...).
+// The main window: the picture list, the preview, the tool bar with the countdown and the status bar, and the tray
+// icon with its menu. It shows the program's state (the list, the rotation, the inactivity watch) and forwards what
+// the user asks to it, or by its signals to the application; the settings file keeps its placement. Its handlers
+// are defined in MainWindow*.cpp by role (list, rotation, commands, status bar, placement).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    // A window over the program's state, which outlives it.
-    MainWindow(const AppContext& context, ProgramState& state, QWidget* parent = nullptr);
-    // A window with a state of its own, made from the context: a window on its own, as tests and tools make it.
-    explicit MainWindow(const AppContext& context, QWidget* parent = nullptr);
+    // When the tray icon comes: with the window, or once showTrayIcon() says a notification area is there.
+    enum class TrayIconStart
+    {
+        WithWindow,
+        WhenTrayAppears
+    };
+
+    // A window over the program's state, which outlives it. The prompts ask the quit question and for files.
+    MainWindow(ProgramState& state, UserPrompts& prompts, TrayIconStart trayIcon = TrayIconStart::WithWindow,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The running copy's key: the executable's base name followed by "!". It also names the window class.
-    static QString instanceClassName(const QString& exePath);
-    // The settings file and the wallpaper bitmap: beside the executable, or in the folder the context names.
-    QString programFileName(const QString& extension) const;
-    static QString programFileName(const AppContext& context, const QString& extension);
-    QString settingsFileName() const;
-    QString mainSectionName() const;
+    // The settings read at start-up, shown: the window's placement, the list pane's width, the current entry
+    // selected and previewed.
+    void showSettings(const AppSettings& settings);
+    // The placement and the list pane's width, as the settings file keeps them.
+    WindowPlacement placement() const { return m_placement; }
+    int panelWidth() const { return m_panelWidth; }
+    // The state icon the tray and the application show: the rotation's (true: active).
+    bool stateIconShowsActive() const { return m_stateIconActive; }
+    // The entry the slide show starts from: the selected one in single selection (-1 when none), the one with the
+    // focus in extended selection.
+    int selectedRow() const;
 
-    const AppContext& context() const { return m_context; }
-
+public Q_SLOTS:
     // A later start asked for the main window.
     void bringToFront();
-    // Carries out what a start asked for on its command line (--show, --next, --start, --stop, --slideshow).
-    void performRequest(InstanceRequest request);
-    void loadSettings();
-    void saveSettings();
-    // The session is ending (or its manager asks for the data): the settings are saved as a close saves them,
-    // and nothing is asked. A failed save cannot be shown any more; it is told on standard error.
-    void saveAtSessionEnd();
-
-    // The rotation: its state, period and countdown, and the entry it shows next.
-    RotationScheduler& rotation() const { return *m_rotation; }
-    void setRotationActive(bool value);
-    void toggleRotation();
-    void trayRotationToggled();
-
-    // Tray icon and window commands.
-    // Puts the icon in the notification area; made once, when the window is or when a tray comes later.
+    // A notification area appeared: the icon goes there (made once).
     void showTrayIcon();
-    // The icon in the notification area; none until it is made.
-    TrayIcon* trayIcon() const { return m_trayIcon; }
-    void showMainWindow();
-    void closeFromTray();
-    // Asks for the About dialog, which describes the running executable.
-    void showAbout();
-    // Asks for the options dialog.
-    void showOptions();
-    // The state icon the tray and the application show (0 active, 1 inactive).
-    bool stateIconShowsActive() const { return m_stateIconActive; }
-    // The user's pictures, in order, with their thumbnails.
-    PictureList& pictures() const { return *m_pictures; }
-    // The picture list on screen. selectedRow is the selected entry in single selection (-1 when none) and the entry
-    // with the focus in extended selection.
-    int selectedRow() const;
-    void selectRow(int row);
-    static const QStringList PictureFilters;
-    void addPictures();
-    void deleteSelection();
-    void listKeyPressed(int key);
-    void moveDraggedEntries(int targetRow);
-    void previewSelectedEntry();
-    void applySelectedEntry();
     // The slide show stepped to an entry: it becomes the list's one selected entry.
     void selectShownEntry(int row);
-    // The slide show closed on an entry: it becomes the wallpaper and the rotation's current entry, with a new
-    // period; several entries may be selected again unless the rotation runs.
-    void applyShownEntry(int row);
-    // Files dropped from a file manager: the existing ones join the list, in order.
-    void addDroppedFiles(const QStringList& paths);
-    // Asks for a picture to become the wallpaper, or the slide show's picture while that is open.
-    void applyWallpaper(const QString& path);
-    // Composes the picture for the monitors, writes the file and installs it; false when nothing changed.
-    bool installWallpaper(const QString& path);
-    // The screen-sized bitmap beside the executable.
-    QString wallpaperFileName() const;
-    static QString wallpaperFileName(const AppContext& context);
-    // The primary screen's size in physical pixels, as Qt reports it.
-    static QSize screenSize();
-    // The monitors now, from the context's source; without one, or when it cannot tell, the primary screen Qt
-    // reports as the only monitor. The wallpaper file has the primary monitor's size.
-    MonitorLayout currentMonitorLayout() const;
-    static MonitorLayout currentMonitorLayout(const AppContext& context);
-    // A state made from the context, as the program makes its own.
-    static std::unique_ptr<ProgramState> makeState(const AppContext& context);
-    // The screen or its monitors changed: the current wallpaper is applied again once the changes have stopped
-    // for ScreenSettleMs, whether the rotation runs or not; the running period goes on.
-    void noteScreenChange();
-    // screenSettleTimer's tick: applies again when the last change is old enough, else waits for the rest.
-    void applyIfScreensSettled();
-    static constexpr int ScreenSettleMs = 400;
-    // Asks for the full-screen viewer (brought to the front when it is open already).
-    void showSlideShow();
-    // Asks for the viewer as the active window, as the tray icon's double click does.
-    void showSlideShowActive();
-
-    // List drawing: frees every entry's thumbnail, first to last (the entries stay).
-    void freeThumbnails();
-
-    // Opens the viewer after a while without input anywhere on the desktop.
-    InactivityWatch& inactivityWatch() const { return *m_inactivityWatch; }
-
-    // Shared state, read and written by the roles of the window.
-    WindowPlacement savedPlacement;
-
-    // The list pane's width as the user left it.
-    int panelWidth() const;
-    void setPanelWidth(int width);
-    // Shows the entry's picture in the preview.
-    void previewFile(const QString& path);
-
-    // Status bar (MainWindowStatusBar.cpp): the preview's file described in the panels, panel 0 drawn here.
-    void describePreviewedFile();
-    void drawStatusPanel(QPainter& canvas, int panel, const QRect& rect);
-    void createStatusPanels();
-    void layoutStatusPanels();
+    // The slide show closed: several entries may be selected again unless the rotation runs.
+    void showViewerClosed();
 
 Q_SIGNALS:
     // The user answered "Oui" to the quit question: the program ends.
@@ -156,11 +68,6 @@ Q_SIGNALS:
     void slideShowRequested(bool activate);
     void optionsRequested();
     void aboutRequested();
-    // The user asked for a picture to become the wallpaper (or the open slide show's picture); pictures the
-    // rotation makes due go from the scheduler to the application directly.
-    void wallpaperDue(const QString& path);
-    // The screens settled after a change, before the wallpaper is applied again for them.
-    void screensSettled();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -168,7 +75,58 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+private Q_SLOTS:
+    // Tool bar, tray menu and tray icon.
+    void addPictures();
+    void deleteSelection();
+    void showSlideShow();
+    void showSlideShowActive();
+    void showOptions();
+    void showAbout();
+    void showMainWindow();
+    void closeFromTray();
+    // The list.
+    void addDroppedFiles(const QStringList& paths);
+    void listKeyPressed(int key);
+    void moveDraggedEntries(int targetRow);
+    void previewSelectedEntry();
+    void applySelectedEntry();
+    // The rotation's state on the shared action, the icons and the list's selection.
+    void showRotationState(bool active);
+    // A due picture is previewed and its entry selected.
+    void showDuePicture(int row, const QString& path);
+    // The preview's file described in the status bar's panels.
+    void describePreviewedFile();
+
 private:
+    void createControls();
+    void createToolBar();
+    void createTrayMenu();
+    // Makes the icon with its menu, once, without showing it.
+    void createTrayIcon();
+    void createStatusPanels();
+    void layoutStatusPanels();
+    // Panel 0: the file's small icon and its name.
+    void drawStatusPanel(QPainter& canvas, int panel, const QRect& rect);
+    void connectRotation();
+    void limitTrackSize();
+    void rememberPlacement();
+    void setBounds(int left, int top, int width, int height);
+    void setPanelWidth(int width);
+    void selectRow(int row);
+    void previewFile(const QString& path);
+    // The rotation's state on the window, the application and the tray icon.
+    void showStateIcon(bool active);
+    void handleClose(QCloseEvent* event);
+
+    ProgramState& m_state;
+    UserPrompts& m_prompts;
+    const TrayIconStart m_trayIconStart;
+    // The normal window's last bounds and its last state.
+    WindowPlacement m_placement;
+    int m_panelWidth = 185;
+    bool m_stateIconActive = false;
+
     // The window's parts; each has an object name of the same spelling, by which tests and tools find it.
     QWidget* toolBar = nullptr;
     CountdownBar* countdownBar = nullptr;
@@ -183,6 +141,7 @@ private:
     QToolButton* addPicturesButton = nullptr;
     QToolButton* deleteSelectionButton = nullptr;
     QToolButton* aboutButton = nullptr;
+    // Shows the rotationAction: one checkable action for the tool bar and the tray menu.
     QToolButton* rotationButton = nullptr;
     QMenu* trayMenu = nullptr;
     QAction* aboutAction = nullptr;
@@ -191,43 +150,5 @@ private:
     QAction* slideShowAction = nullptr;
     QAction* rotationAction = nullptr;
     QAction* quitAction = nullptr;
-    QTimer* screenSettleTimer = nullptr;
-
-    void startUp();
-    void shutDown();
-    void handleClose(QCloseEvent* event);
-    void createControls();
-    void limitTrackSize();
-    void rememberPlacement();
-    void setBounds(int left, int top, int width, int height);
-    void createToolBar();
-    void createTrayMenu();
-    // The rotation's state, countdown and due pictures shown in the window.
-    void connectRotation();
-    void showRotationState(bool active);
-
-    AppContext m_context;
-    int m_panelWidth = 185;
-    bool m_stateIconActive = false;
-    // The rotation's state on the window, the application and the tray icon.
-    void showStateIcon(bool active);
-    // Makes the icon with its menu, once, without showing it.
-    void createTrayIcon();
     TrayIcon* m_trayIcon = nullptr;
-    InactivityWatch* m_inactivityWatch = nullptr;
-    PictureList* m_pictures = nullptr;
-    RotationScheduler* m_rotation = nullptr;
-    // Follows Qt's screens: any change of theirs calls noteScreenChange().
-    void watchScreens();
-    // Composes, writes and installs the wallpaper, keeping its canvases between rotations.
-    WallpaperPipeline* m_wallpaperPipeline = nullptr;
-    // The state of a window made on its own; none when the program's state is given.
-    std::unique_ptr<ProgramState> m_ownState;
-    MainWindow(const AppContext& context, std::unique_ptr<ProgramState> ownState, QWidget* parent);
-    // Takes the state's parts and makes the window over them.
-    void setUp(ProgramState& state);
-    // The picture the wallpaper shows, once this run has applied one.
-    QString m_wallpaperPath;
-    // When the screen last changed, while a new apply waits for the changes to stop.
-    std::optional<Clock::TimePoint> m_screenChangedAt;
 };

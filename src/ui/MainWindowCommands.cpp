@@ -1,9 +1,7 @@
 // The tray icon, its menu, the tool bar and the small commands that show a window or hand over to another role.
 #include "MainWindow.h"
-#include "core/RotationScheduler.h"
 
 #include "Artwork.h"
-#include "ErrorHandler.h"
 #include "TrayIcon.h"
 #include "controls/CountdownBar.h"
 
@@ -59,7 +57,11 @@ void MainWindow::createToolBar()
     separator(toolBar, 150 + shift);
     rotationButton = speedButton(toolBar, "rotationButton", 158 + shift, 24,
                                  QStringLiteral("Activer la rotation des images"), Artwork::GlyphKind::Add);
-    rotationButton->setCheckable(true);
+    // The button shows the tray menu's rotation entry: the one checkable action, with the button's hint and icon.
+    rotationAction->setToolTip(rotationButton->toolTip());
+    rotationAction->setIcon(Artwork::RotationButtonIcon(false));
+    rotationAction->setIconVisibleInMenu(false);
+    rotationButton->setDefaultAction(rotationAction);
     countdownBar->move(countdownBar->x() + shift, countdownBar->y());
     optionsButton =
         speedButton(toolBar, "optionsButton", 261 + shift, 24, QStringLiteral("Options"), Artwork::GlyphKind::Options);
@@ -70,14 +72,11 @@ void MainWindow::createToolBar()
     aboutButton =
         speedButton(toolBar, "aboutButton", 325 + shift, 24, QStringLiteral("A Propos"), Artwork::GlyphKind::About);
 
-    connect(addPicturesButton, &QToolButton::clicked, this,
-            [this] { ErrorHandler::Guard(this, [this] { addPictures(); }); });
+    connect(addPicturesButton, &QToolButton::clicked, this, &MainWindow::addPictures);
     connect(deleteSelectionButton, &QToolButton::clicked, this, &MainWindow::deleteSelection);
-    connect(rotationButton, &QToolButton::clicked, this, &MainWindow::toggleRotation);
-    connect(optionsButton, &QToolButton::clicked, this,
-            [this] { ErrorHandler::Guard(this, [this] { showOptions(); }); });
+    connect(optionsButton, &QToolButton::clicked, this, &MainWindow::showOptions);
     connect(slideShowButton, &QToolButton::clicked, this, &MainWindow::showSlideShow);
-    connect(aboutButton, &QToolButton::clicked, this, [this] { ErrorHandler::Guard(this, [this] { showAbout(); }); });
+    connect(aboutButton, &QToolButton::clicked, this, &MainWindow::showAbout);
 }
 
 void MainWindow::createTrayMenu()
@@ -101,11 +100,10 @@ void MainWindow::createTrayMenu()
     rotationAction->setObjectName(QStringLiteral("rotationAction"));
     quitAction->setObjectName(QStringLiteral("quitAction"));
 
-    connect(aboutAction, &QAction::triggered, this, [this] { ErrorHandler::Guard(this, [this] { showAbout(); }); });
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     connect(showWindowAction, &QAction::triggered, this, &MainWindow::showMainWindow);
-    connect(optionsAction, &QAction::triggered, this, [this] { ErrorHandler::Guard(this, [this] { showOptions(); }); });
+    connect(optionsAction, &QAction::triggered, this, &MainWindow::showOptions);
     connect(slideShowAction, &QAction::triggered, this, &MainWindow::showSlideShow);
-    connect(rotationAction, &QAction::triggered, this, &MainWindow::trayRotationToggled);
     connect(quitAction, &QAction::triggered, this, &MainWindow::closeFromTray);
 }
 
@@ -141,29 +139,6 @@ void MainWindow::showOptions()
 void MainWindow::showAbout()
 {
     Q_EMIT aboutRequested();
-}
-
-void MainWindow::performRequest(InstanceRequest request)
-{
-    ErrorHandler::Guard(this, [this, request] {
-        switch (request) {
-        case InstanceRequest::Show:
-            bringToFront();
-            break;
-        case InstanceRequest::Next:
-            m_rotation->showNextNow();
-            break;
-        // As the tray's toggle does; asked for the state it is in already, the rotation keeps its running period.
-        case InstanceRequest::Start:
-        case InstanceRequest::Stop:
-            if (m_rotation->isActive() != (request == InstanceRequest::Start))
-                setRotationActive(request == InstanceRequest::Start);
-            break;
-        case InstanceRequest::SlideShow:
-            showSlideShowActive();
-            break;
-        }
-    });
 }
 
 void MainWindow::showStateIcon(bool active)

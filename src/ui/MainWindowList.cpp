@@ -3,20 +3,10 @@
 #include "MainWindow.h"
 
 #include "PictureListView.h"
-#include "core/PictureList.h"
-#include "core/RotationScheduler.h"
-#include "platform/Clock.h"
+#include "core/ProgramState.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompts.h"
-
-// The dialog hides the last parentheses of each filter, its patterns, so the user reads the descriptions as they
-// stand. The patterns come in both letter cases for the desktops' own dialogs, which match them as written.
-const QStringList MainWindow::PictureFilters = {
-    QStringLiteral("Tout (*.jpg;*.jpeg;*.bmp) (*.jpg *.JPG *.jpeg *.JPEG *.bmp *.BMP)"),
-    QStringLiteral("JPEG Image File (*.jpg) (*.jpg *.JPG)"),
-    QStringLiteral("JPEG Image File (*.jpeg) (*.jpeg *.JPEG)"),
-    QStringLiteral("Bitmaps (*.bmp) (*.bmp *.BMP)"),
-};
+#include "ui/PictureFilters.h"
 
 namespace {
 
@@ -38,7 +28,7 @@ int MainWindow::selectedRow() const
 
 void MainWindow::selectRow(int row)
 {
-    if (row < 0 || row >= m_pictures->count()) {
+    if (row < 0 || row >= m_state.pictures().count()) {
         pictureList->setCurrentRow(-1);
         return;
     }
@@ -49,9 +39,9 @@ void MainWindow::selectRow(int row)
 
 void MainWindow::addPictures()
 {
-    for (const QString& path : m_context.prompts->OpenFiles(this, PictureFilters)) {
+    for (const QString& path : m_prompts.OpenFiles(this, PictureFilters)) {
         if (storablePath(path))
-            m_pictures->append(path);
+            m_state.pictures().append(path);
     }
 }
 
@@ -59,7 +49,7 @@ void MainWindow::addDroppedFiles(const QStringList& paths)
 {
     for (const QString& path : paths) {
         if (storablePath(path) && Paths::FileExists(path))
-            m_pictures->append(path);
+            m_state.pictures().append(path);
     }
 }
 
@@ -71,7 +61,7 @@ void MainWindow::deleteSelection()
         qsizetype start = end - 1;
         while (start > 0 && selected[start - 1] == selected[start] - 1)
             --start;
-        m_pictures->removeRows(selected[start], int(end - start));
+        m_state.pictures().removeRows(selected[start], int(end - start));
         end = start;
     }
 }
@@ -86,12 +76,12 @@ void MainWindow::listKeyPressed(int key)
         return;
     const int i = selectedRow();
     if (i >= 0)
-        m_pictures->remove(i);
+        m_state.pictures().remove(i);
     // The preview moves to the entry that stood before the deleted one, without selecting it.
     if (i <= 0)
         previewFile(QString());
     else
-        previewFile(m_pictures->path(i - 1));
+        previewFile(m_state.pictures().path(i - 1));
 }
 
 void MainWindow::moveDraggedEntries(int targetRow)
@@ -100,10 +90,10 @@ void MainWindow::moveDraggedEntries(int targetRow)
     if (from < 0)
         return;
     // Below the last entry the dragged entry goes to the end of the list.
-    const int to = targetRow < 0 ? m_pictures->count() - 1 : targetRow;
+    const int to = targetRow < 0 ? m_state.pictures().count() - 1 : targetRow;
     if (to == from)
         return;
-    if (m_pictures->move(from, to))
+    if (m_state.pictures().move(from, to))
         pictureList->setCurrentRow(to, QItemSelectionModel::ClearAndSelect);
 }
 
@@ -111,7 +101,7 @@ void MainWindow::previewSelectedEntry()
 {
     const int row = selectedRow();
     if (row >= 0)
-        previewFile(m_pictures->path(row));
+        previewFile(m_state.pictures().path(row));
 }
 
 void MainWindow::selectShownEntry(int row)
@@ -120,28 +110,14 @@ void MainWindow::selectShownEntry(int row)
     selectRow(row);
 }
 
-void MainWindow::applyShownEntry(int row)
+void MainWindow::showViewerClosed()
 {
-    if (row >= 0 && row < m_pictures->count()) {
-        m_rotation->setCurrentIndex(row);
-        installWallpaper(m_pictures->path(row));
-        m_rotation->restartPeriod();
-    }
-    pictureList->setSelectionMode(m_rotation->isActive() ? QAbstractItemView::SingleSelection
-                                                         : QAbstractItemView::ExtendedSelection);
-}
-
-void MainWindow::freeThumbnails()
-{
-    pictureList->freeThumbnails();
+    pictureList->setSelectionMode(m_state.rotation().isActive() ? QAbstractItemView::SingleSelection
+                                                                : QAbstractItemView::ExtendedSelection);
 }
 
 void MainWindow::applySelectedEntry()
 {
-    const int row = selectedRow();
-    if (row < 0)
-        return;
-    m_rotation->setCurrentIndex(row);
-    applyWallpaper(m_pictures->path(row));
-    m_rotation->restartPeriod();
+    // The entry becomes the rotation's current one and the wallpaper (or the open slide show's picture).
+    m_state.chooseEntry(selectedRow());
 }

@@ -3,53 +3,37 @@
 #include "MainWindow.h"
 
 #include "Artwork.h"
-#include "ErrorHandler.h"
 #include "PictureListView.h"
 #include "controls/CountdownBar.h"
-#include "core/RotationScheduler.h"
+#include "core/ProgramState.h"
 
 #include <QAction>
-#include <QToolButton>
 
 void MainWindow::connectRotation()
 {
-    connect(m_rotation, &RotationScheduler::activeChanged, this, &MainWindow::showRotationState);
-    connect(m_rotation, &RotationScheduler::periodChanged, countdownBar, &CountdownBar::SetDuration);
-    connect(m_rotation, &RotationScheduler::elapsedChanged, countdownBar, &CountdownBar::SetPosition);
-    // A due picture is previewed and its entry selected here; where it goes (the open slide show or the
-    // wallpaper) is the application's to decide.
-    connect(m_rotation, &RotationScheduler::pictureDue, this, [this](int row, const QString& path) {
-        ErrorHandler::Guard(this, [this, row, &path] {
-            previewFile(path);
-            selectRow(row);
-        });
-    });
-    countdownBar->SetDuration(m_rotation->periodMs());
+    RotationScheduler& rotation = m_state.rotation();
+    connect(&rotation, &RotationScheduler::activeChanged, this, &MainWindow::showRotationState);
+    connect(&rotation, &RotationScheduler::periodChanged, countdownBar, &CountdownBar::SetDuration);
+    connect(&rotation, &RotationScheduler::elapsedChanged, countdownBar, &CountdownBar::SetPosition);
+    // A due picture is previewed and its entry selected here; the wallpaper service takes it to the open slide show
+    // or the desktop.
+    connect(&rotation, &RotationScheduler::pictureDue, this, &MainWindow::showDuePicture);
+    // The tool bar's button and the tray menu's entry show one checkable action: a toggle anywhere is the user's.
+    connect(rotationAction, &QAction::triggered, &rotation, &RotationScheduler::setActive);
+    countdownBar->SetDuration(rotation.periodMs());
     countdownBar->SetDecCount(true);
 }
 
-void MainWindow::setRotationActive(bool value)
+void MainWindow::showDuePicture(int row, const QString& path)
 {
-    m_rotation->setActive(value);
+    previewFile(path);
+    selectRow(row);
 }
 
 void MainWindow::showRotationState(bool active)
 {
     rotationAction->setChecked(active);
+    rotationAction->setIcon(Artwork::RotationButtonIcon(active));
     showStateIcon(active);
-    rotationButton->setIcon(Artwork::RotationButtonIcon(active));
-    rotationButton->setChecked(active);
     pictureList->setSelectionMode(active ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
-}
-
-void MainWindow::toggleRotation()
-{
-    // The latching button has already changed its state when the click is reported.
-    setRotationActive(rotationButton->isChecked());
-}
-
-void MainWindow::trayRotationToggled()
-{
-    // The menu item has already toggled its check mark: its new state is the opposite of the old one.
-    setRotationActive(rotationAction->isChecked());
 }

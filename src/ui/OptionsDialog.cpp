@@ -2,6 +2,7 @@
 
 #include "ErrorHandler.h"
 #include "controls/TimeOfDayEdit.h"
+#include "platform/UserPrompts.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+
+#include <cmath>
 
 namespace {
 constexpr int ClientWidth = 230;
@@ -144,10 +147,58 @@ void OptionsDialog::resizeEvent(QResizeEvent* event)
         box->resize(width(), box->height());
 }
 
+namespace {
+
+// The editors hold a time of day as a fraction of a day, in extended precision.
+constexpr long double MsPerDay = 86400000.0L;
+
+long double timeOfDayMs(TDateTime value)
+{
+    const long double day = value;
+    return (day - truncl(day)) * MsPerDay;
+}
+
+} // namespace
+
+void OptionsDialog::setRotationDelay(Milliseconds period)
+{
+    rotationDelayEdit->SetTime(TDateTime(period.count() / MsPerDay));
+}
+
+OptionsDialog::Milliseconds OptionsDialog::rotationDelay() const
+{
+    return Milliseconds(double(timeOfDayMs(rotationDelayEdit->DateTime())));
+}
+
+void OptionsDialog::setInactivityDelay(std::chrono::seconds delay)
+{
+    inactivityDelayEdit->SetTime(TDateTime(delay.count() * 1000 / MsPerDay));
+}
+
+std::chrono::seconds OptionsDialog::inactivityDelay() const
+{
+    return std::chrono::seconds(qint64(std::nearbyint(timeOfDayMs(inactivityDelayEdit->DateTime()) / 1000)));
+}
+
+void OptionsDialog::setInactivityWatch(bool on)
+{
+    inactivityCheck->setChecked(on);
+}
+
+bool OptionsDialog::inactivityWatch() const
+{
+    return inactivityCheck->isChecked();
+}
+
 void OptionsDialog::handleActivate()
 {
     autostartCheck->setChecked(false);
-    ErrorHandler::Guard(this, [&] { autostartCheck->setChecked(m_autostart.IsEnabled()); });
+    QString error;
+    const bool enabled = m_autostart.IsEnabled(&error);
+    if (!error.isEmpty())
+        showError(error);
+    else
+        autostartCheck->setChecked(enabled);
     // The first activation belongs to the start of the run; a later one (the focus coming back from another
     // window of the program) ends it as cancelled.
     if (m_inModalRun && ++m_activations > 1)
@@ -157,10 +208,18 @@ void OptionsDialog::handleActivate()
 void OptionsDialog::okClicked()
 {
     // A failed write is reported and the dialog stays open.
-    ErrorHandler::Guard(this, [&] {
-        m_autostart.SetRunAtStartup(autostartCheck->isChecked());
-        done(Ok);
-    });
+    QString error;
+    if (!m_autostart.SetRunAtStartup(autostartCheck->isChecked(), &error)) {
+        showError(error);
+        return;
+    }
+    done(Ok);
+}
+
+void OptionsDialog::showError(const QString& message)
+{
+    if (UserPrompts* prompts = ErrorHandler::Prompts())
+        prompts->ShowError(this, ErrorHandler::Caption, ErrorHandler::BoxText(message));
 }
 
 void OptionsDialog::cancelClicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/SlidePanel.h"
+#include "core/PictureViewer.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ class ScreenSaverInhibitor;
 // a quick move of the mouse to the left or upwards closes it; closing makes the shown entry the wallpaper.
 // Created hidden at start-up; every opener simply shows it. It reads the pictures' paths from the list's model
 // (the display text of column 0) and tells what the user chose through its signals.
-class SlideShowWindow : public QWidget
+class SlideShowWindow : public QWidget, public PictureViewer
 {
     Q_OBJECT
 
@@ -28,7 +29,9 @@ public:
     // owner answers; without an answer there is none.
     void setCurrentRowSource(std::function<int()> currentRow);
     // Shows a picture while the viewer is open (the rotation's due one) instead of the wallpaper taking it.
-    void showPicture(const QString& path);
+    void showPicture(const QString& path) override;
+    // Open: due pictures come here.
+    bool isShowingPictures() const override { return isVisible(); }
 
     // Ticks every 500 ms while the viewer is open.
     QTimer* cursorTimer = nullptr;

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
-#include "LinkedSlideShow.h"
 #include "MainWindowParts.h"
+#include "ProgramWindow.h"
 #include "RecordingWallpaperInstaller.h"
 #include "TestFiles.h"
 #include "app/Application.h"
@@ -10,7 +10,6 @@
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "ui/Artwork.h"
-#include "ui/MainWindow.h"
 #include "ui/SlideShowWindow.h"
 #include "ui/TrayIcon.h"
 
@@ -29,7 +28,7 @@ private Q_SLOTS:
     void trayMenu()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QStringList captions;
         for (const QAction* action : parts(form).trayMenu->actions())
             captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -48,7 +47,7 @@ private Q_SLOTS:
         AppFixture app;
         AppContext context = app.context();
         context.trayIconDeferred = true;
-        MainWindow form(context);
+        ProgramWindow form(context);
         QVERIFY(!form.trayIcon());
         form.setRotationActive(true);
         form.showTrayIcon();
@@ -89,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, hint);
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         auto* button = parts(form).toolBar->findChild<QToolButton*>(name);
         QVERIFY(button);
         // A captioned button is as wide as described, or as its caption needs in the font at hand; what follows
@@ -106,7 +105,9 @@ private Q_SLOTS:
             QCOMPARE(button->height(), geometry.height());
         }
         QCOMPARE(parts(form).countdownBar->geometry(), QRect(182 + addExtra + removeExtra, 2, 79, 21));
-        QCOMPARE(button->text(), caption);
+        // The caption shown: a button of an icon alone shows none (the rotation button's text is its action's, for
+        // the tray menu).
+        QCOMPARE(button->toolButtonStyle() == Qt::ToolButtonIconOnly ? QString() : button->text(), caption);
         QCOMPARE(button->toolTip(), hint);
         QVERIFY(!button->icon().isNull());
         QCOMPARE(button->isCheckable(), name == QStringLiteral("rotationButton"));
@@ -115,9 +116,8 @@ private Q_SLOTS:
     void commandsReachTheirTargets()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        LinkedSlideShow slideShow(form);
-        SlideShowWindow& viewer = slideShow.viewer;
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::SlideShow);
+        SlideShowWindow& viewer = *form.viewer();
         parts(form).showWindowAction->trigger();
         QVERIFY(form.isVisible());
         // "Paramètres" again: the window stays as it is.
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QFETCH(InstanceRequest, request);
         QFETCH(bool, activeAfter);
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.setRotationActive(activeBefore);
         const Clock::TimePoint periodStart = form.rotation().periodStart();
         app.clock.advanceMs(5000);
@@ -185,8 +185,7 @@ private Q_SLOTS:
         QFETCH(bool, active);
         QFETCH(bool, missingNext);
         AppFixture app;
-        MainWindow form(app.recordingContext());
-        LinkedSlideShow slideShow(form);
+        ProgramWindow form(app.recordingContext(), ProgramWindow::Viewer::SlideShow);
         const QStringList pictures{app.path(QStringLiteral("a.jpg")), app.path(QStringLiteral("b.jpg")),
                                    app.path(QStringLiteral("c.jpg"))};
         for (const QString& picture : pictures) {
@@ -213,7 +212,7 @@ private Q_SLOTS:
     void nextRequestWithNothingToShow()
     {
         AppFixture app;
-        MainWindow form(app.recordingContext());
+        ProgramWindow form(app.recordingContext());
         form.performRequest(InstanceRequest::Next);
         form.pictures().append(app.path(QStringLiteral("gone.jpg")));
         form.pictures().append(app.path(QStringLiteral("gone too.jpg")));
@@ -225,9 +224,8 @@ private Q_SLOTS:
     void windowRequests()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        LinkedSlideShow slideShow(form);
-        SlideShowWindow& viewer = slideShow.viewer;
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::SlideShow);
+        SlideShowWindow& viewer = *form.viewer();
         form.performRequest(InstanceRequest::SlideShow);
         QVERIFY(viewer.isVisible());
         QVERIFY(!form.isVisible());

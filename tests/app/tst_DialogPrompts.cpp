@@ -1,7 +1,7 @@
 #include "ModalFileDialog.h"
 #include "TestFiles.h"
 #include "app/DialogPrompts.h"
-#include "ui/MainWindow.h"
+#include "ui/PictureFilters.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -26,7 +26,7 @@ ShownFilters OpenPictureDialogIn(const QString& folder, int expectedFiles)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder);
     ReadModalFileDialog(
-        [] { DialogPrompts().OpenFiles(nullptr, MainWindow::PictureFilters); },
+        [] { DialogPrompts().OpenFiles(nullptr, PictureFilters); },
         [&](QFileDialog& dialog) {
             if (const auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
                 for (int i = 0; i < types->count(); ++i)

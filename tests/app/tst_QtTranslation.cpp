@@ -2,7 +2,7 @@
 #include "app/DialogPrompts.h"
 #include "app/QtTranslation.h"
 #include "app/QuorvelleApplication.h"
-#include "ui/MainWindow.h"
+#include "ui/PictureFilters.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -35,7 +35,7 @@ FileDialogTexts OpenPictureDialog()
 {
     FileDialogTexts texts;
     QStringList chosen;
-    texts.shown = ReadModalFileDialog([&] { chosen = DialogPrompts().OpenFiles(nullptr, MainWindow::PictureFilters); },
+    texts.shown = ReadModalFileDialog([&] { chosen = DialogPrompts().OpenFiles(nullptr, PictureFilters); },
                                       [&](QFileDialog& dialog) {
                                           texts.title = dialog.windowTitle();
                                           if (const auto* buttons = dialog.findChild<QDialogButtonBox*>()) {

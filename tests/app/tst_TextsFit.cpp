@@ -2,13 +2,15 @@
 #include "CutTexts.h"
 #include "FreshDebianFonts.h"
 #include "JpegTestFiles.h"
+#include "OptionsDialogParts.h"
+#include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "app/DialogPrompts.h"
 #include "app/QuorvelleApplication.h"
 #include "controls/TimeOfDayEdit.h"
 #include "ui/AboutDialog.h"
-#include "ui/MainWindow.h"
 #include "ui/OptionsDialog.h"
+#include "ui/PictureFilters.h"
 
 #include <QFileDialog>
 #include <QFontInfo>
@@ -79,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(writeTestFile(picture, JpegTestFiles::SyntheticJpeg(640, 480)));
         app.writeIni("[Wall]\nWidth=391\nHeight=243\n[FileList]\n1=" + picture.toUtf8() + "\n");
         {
-            MainWindow form(app.context());
+            ProgramWindow form(app.context());
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             const QStringList cut = CutTexts(&form);
@@ -98,10 +100,10 @@ private Q_SLOTS:
     {
         QFETCH(double, delay);
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        dialog.rotationDelayEdit->SetTime(delay);
-        dialog.inactivityDelayEdit->SetTime(delay);
+        ProgramWindow form(app.context());
+        OptionsDialog dialog(app.exePath());
+        parts(dialog).rotationDelayEdit->SetTime(delay);
+        parts(dialog).inactivityDelayEdit->SetTime(delay);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QStringList cut = CutTexts(&dialog);
@@ -143,7 +145,7 @@ private Q_SLOTS:
     void fileDialog()
     {
         DialogPrompts prompts;
-        const QStringList cut = CutTextsOfModal([&] { prompts.OpenFiles(nullptr, MainWindow::PictureFilters); });
+        const QStringList cut = CutTextsOfModal([&] { prompts.OpenFiles(nullptr, PictureFilters); });
         QVERIFY2(cut.isEmpty(), qPrintable(Listing(cut)));
     }
 };

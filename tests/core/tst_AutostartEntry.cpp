@@ -3,7 +3,6 @@
 #include "TestFiles.h"
 #include "core/AutostartEntry.h"
 #include "formats/DesktopEntry.h"
-#include "platform/AppError.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +17,12 @@ class tst_AutostartEntry : public QObject
     Q_OBJECT
 
 private:
-    static QString errorOf(const std::function<void()>& action)
+    // The message a call reports; empty when it reports none.
+    static QString errorOf(const std::function<void(QString*)>& action)
     {
-        try {
-            action();
-        } catch (const AppError& error) {
-            return error.message();
-        }
-        return QString();
+        QString error;
+        action(&error);
+        return error;
     }
 
 private Q_SLOTS:
@@ -142,7 +139,8 @@ private Q_SLOTS:
         QTemporaryDir config;
         const AutostartEntry entry(QStringLiteral("/opt/Wall"), config.path());
         QVERIFY(writeTestFile(entry.FilePath(), content));
-        QCOMPARE(errorOf([&] { entry.IsEnabled(); }), QStringLiteral("Type de données incorrect pour 'Wall'"));
+        QCOMPARE(errorOf([&](QString* error) { entry.IsEnabled(error); }),
+                 QStringLiteral("Type de données incorrect pour 'Wall'"));
     }
 
     void folderInPlaceOfTheEntry()
@@ -150,11 +148,12 @@ private Q_SLOTS:
         QTemporaryDir config;
         const AutostartEntry entry(QStringLiteral("/opt/Wall.bin"), config.path());
         QVERIFY(QDir().mkpath(entry.FilePath()));
-        QCOMPARE(errorOf([&] { entry.IsEnabled(); }), QStringLiteral("Type de données incorrect pour 'Wall'"));
-        QCOMPARE(errorOf([&] { entry.SetRunAtStartup(true); }),
+        QCOMPARE(errorOf([&](QString* error) { entry.IsEnabled(error); }),
+                 QStringLiteral("Type de données incorrect pour 'Wall'"));
+        QCOMPARE(errorOf([&](QString* error) { entry.SetRunAtStartup(true, error); }),
                  QStringLiteral("Erreur à définition des données pour 'Wall'"));
         // Switching off leaves what is not a file alone and reports nothing.
-        QCOMPARE(errorOf([&] { entry.SetRunAtStartup(false); }), QString());
+        QCOMPARE(errorOf([&](QString* error) { entry.SetRunAtStartup(false, error); }), QString());
         QVERIFY(QFileInfo(entry.FilePath()).isDir());
     }
 
@@ -164,7 +163,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(writeTestFile(dir.filePath(QStringLiteral("config")), "not a folder"));
         const AutostartEntry entry(QStringLiteral("/opt/Wall"), dir.filePath(QStringLiteral("config")));
-        QCOMPARE(errorOf([&] { entry.SetRunAtStartup(true); }),
+        QCOMPARE(errorOf([&](QString* error) { entry.SetRunAtStartup(true, error); }),
                  QStringLiteral("Erreur à définition des données pour 'Wall'"));
         QCOMPARE(readTestFile(dir.filePath(QStringLiteral("config"))), QByteArray("not a folder"));
     }
@@ -239,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(QDir(disk.Path()).mkdir(QStringLiteral("autostart")));
         QVERIFY(disk.Put(QStringLiteral("autostart/Wall.desktop"), old));
         QVERIFY(disk.Fill());
-        QCOMPARE(errorOf([&] { entry.SetRunAtStartup(true); }),
+        QCOMPARE(errorOf([&](QString* error) { entry.SetRunAtStartup(true, error); }),
                  QStringLiteral("Erreur \u00E0 d\u00E9finition des donn\u00E9es pour 'Wall'"));
         QCOMPARE(readTestFile(entry.FilePath()), old);
         QCOMPARE(QDir(disk.FilePath(QStringLiteral("autostart"))).entryList(QDir::Files | QDir::Hidden),
@@ -254,7 +253,8 @@ private Q_SLOTS:
         const AutostartEntry entry(QStringLiteral("/opt/quorvelle/Wall"), config.path());
         FifoTrap trap(entry.FilePath());
         QVERIFY(trap.IsMade());
-        QCOMPARE(errorOf([&] { entry.IsEnabled(); }), QStringLiteral("Type de donn\u00E9es incorrect pour 'Wall'"));
+        QCOMPARE(errorOf([&](QString* error) { entry.IsEnabled(error); }),
+                 QStringLiteral("Type de donn\u00E9es incorrect pour 'Wall'"));
         QVERIFY2(!trap.WasOpened(), "the FIFO was opened");
     }
 };

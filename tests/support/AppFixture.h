@@ -4,7 +4,7 @@
 #include "FakePrompts.h"
 #include "RecordingWallpaperInstaller.h"
 #include "TestFiles.h"
-#include "ui/AppContext.h"
+#include "app/AppContext.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 
 // The main window's parts as a test reaches them: by their object names, as a tool inspecting the window would,
@@ -32,8 +31,7 @@ struct MainWindowParts
           showWindowAction(find<QAction>(window, "showWindowAction")),
           optionsAction(find<QAction>(window, "optionsAction")),
           slideShowAction(find<QAction>(window, "slideShowAction")),
-          rotationAction(find<QAction>(window, "rotationAction")), quitAction(find<QAction>(window, "quitAction")),
-          screenSettleTimer(find<QTimer>(window, "screenSettleTimer"))
+          rotationAction(find<QAction>(window, "rotationAction")), quitAction(find<QAction>(window, "quitAction"))
     {
         // The status bar's panels, first to last.
         for (int i = 0; QLabel* panel = find<QLabel>(window, QStringLiteral("statusPanel%1").arg(i).toUtf8()); ++i)
@@ -61,7 +59,6 @@ struct MainWindowParts
     QAction* slideShowAction;
     QAction* rotationAction;
     QAction* quitAction;
-    QTimer* screenSettleTimer;
 
 private:
     template <class Part> static Part* find(const MainWindow& window, const QByteArray& name)

@@ -1,11 +1,11 @@
 #include "AppFixture.h"
 #include "BinaryTestFiles.h"
+#include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "app/Application.h"
 #include "controls/LinkLabel.h"
 #include "formats/VersionInfo.h"
 #include "ui/AboutDialog.h"
-#include "ui/MainWindow.h"
 #include "ui/VersionResource.h"
 
 #include <QLabel>
@@ -319,8 +319,8 @@ private Q_SLOTS:
             QSKIP("the program is not built");
         AppFixture app;
         QVERIFY(QFile::copy(QStringLiteral(QUORVELLE_EXE_PATH), app.exePath()));
-        MainWindow form(app.context());
-        Application links(form, nullptr, nullptr);
+        ProgramWindow form(app.context());
+        Application& links = form.links();
         Shown shown;
         QTimer::singleShot(0, &form, [&] {
             shown = Snapshot(&links.aboutDialog());

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
-#include "LinkedSlideShow.h"
+#include "ProgramWindow.h"
 #include "RecordingWallpaperInstaller.h"
 #include "TestFiles.h"
 #include "app/Application.h"
@@ -10,7 +10,6 @@
 #include "imaging/BmpReader.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/WallpaperComposer.h"
-#include "ui/MainWindow.h"
 #include "ui/SlideShowWindow.h"
 
 #include <QTest>
@@ -39,8 +38,7 @@ private Q_SLOTS:
     void applyWritesAndInstalls()
     {
         AppFixture app;
-        MainWindow form(app.recordingContext());
-        LinkedSlideShow slideShow(form);
+        ProgramWindow form(app.recordingContext(), ProgramWindow::Viewer::SlideShow);
         const QString picture = brightJpeg(300, 200);
 
         form.applyWallpaper(picture);
@@ -50,22 +48,21 @@ private Q_SLOTS:
         Bitmap written;
         QVERIFY(BmpReader::LoadFromFile(file, written));
         QCOMPARE(written.Format(), PixelFormat::Bits32);
-        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, MainWindow::screenSize()));
+        QCOMPARE(written.Image(), WallpaperComposer::Compose(picture, ProgramWindow::screenSize()));
         // Bottom-up, 32 bits per pixel, 14 + 40 bytes of headers.
         QFile raw(file);
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray header = raw.read(54);
         QCOMPARE(header.left(2), QByteArray("BM"));
-        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), MainWindow::screenSize().height());
+        QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 22), ProgramWindow::screenSize().height());
         QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 28), quint16(32));
     }
 
     void openViewerShowsThePicture()
     {
         AppFixture app;
-        MainWindow form(app.recordingContext());
-        LinkedSlideShow slideShow(form);
-        SlideShowWindow& viewer = slideShow.viewer;
+        ProgramWindow form(app.recordingContext(), ProgramWindow::Viewer::SlideShow);
+        SlideShowWindow& viewer = *form.viewer();
         viewer.show();
         const QString picture = brightJpeg(40, 30);
         form.applyWallpaper(picture);
@@ -84,14 +81,7 @@ private Q_SLOTS:
     void failuresChangeNothing()
     {
         AppFixture app;
-        MainWindow form(app.recordingContext());
-        SlideShowWindow viewer(&form.pictures());
-
-        // The viewer not created yet.
-        form.applyWallpaper(brightJpeg(30, 20));
-        QVERIFY(app.installer.installed().isEmpty());
-
-        Application links(form, &viewer, nullptr);
+        ProgramWindow form(app.recordingContext(), ProgramWindow::Viewer::SlideShow);
         form.applyWallpaper(brightJpeg(30, 20));
         QCOMPARE(app.installer.installed().size(), 1);
         const QByteArray before = readTestFile(form.wallpaperFileName());
@@ -111,7 +101,7 @@ private Q_SLOTS:
         form.applyWallpaper(next);
         QCOMPARE(app.installer.installed().size(), 2);
         QVERIFY(after.open(QIODevice::ReadOnly));
-        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, MainWindow::screenSize())));
+        QVERIFY(after.readAll() == BmpWriter::Encode32(WallpaperComposer::Compose(next, ProgramWindow::screenSize())));
     }
 };
 

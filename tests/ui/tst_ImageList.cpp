@@ -1,11 +1,11 @@
 #include "AppFixture.h"
 #include "MainWindowParts.h"
+#include "ProgramWindow.h"
 #include "controls/PreviewPanel.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
 #include "ui/DroppedFiles.h"
-#include "ui/MainWindow.h"
 #include "ui/PictureListView.h"
 
 #include <QDir>
@@ -19,8 +19,8 @@ class tst_ImageList : public QObject
     Q_OBJECT
 
 private:
-    static QStringList entries(const MainWindow& form) { return form.pictures().paths(); }
-    static void fill(MainWindow& form, const QStringList& paths) { form.pictures().setPaths(paths); }
+    static QStringList entries(const ProgramWindow& form) { return form.pictures().paths(); }
+    static void fill(ProgramWindow& form, const QStringList& paths) { form.pictures().setPaths(paths); }
     static QString touch(const AppFixture& app, const QString& name)
     {
         QFile file(app.path(name));
@@ -33,7 +33,7 @@ private Q_SLOTS:
     void addFromTheDialog()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         fill(form, {QStringLiteral("/p/a.jpg")});
         app.prompts.filesToChoose = {QStringLiteral("/p/c.jpg"), QStringLiteral("/p/b.bmp"),
                                      QStringLiteral("/p/a.jpg")};
@@ -55,7 +55,7 @@ private Q_SLOTS:
     void drops()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         const QString a = touch(app, QStringLiteral("a.jpg"));
         const QString b = touch(app, QStringLiteral("b b.jpg"));
         const QString longName = touch(app, QString(250, QLatin1Char('n')) + QStringLiteral(".jpg"));
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, selected);
         QFETCH(QStringList, remaining);
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         fill(form, {"A", "B", "C", "D", "E"});
         form.rotation().setCurrentIndex(4);
         parts(form).pictureList->clearSelection();
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QStringList, remaining);
         QFETCH(QString, previewed);
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(Qt::red);
         QStringList paths;
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QFETCH(int, onto);
         QFETCH(QStringList, expected);
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         fill(form, {"A", "B", "C", "D", "E"});
         const quint64 dragged = form.pictures().entryId(from);
         const QString draggedPath = form.pictures().path(from);
@@ -172,7 +172,7 @@ private Q_SLOTS:
     void doubleClick()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         fill(form, {"A", "B", "C"});
         const Clock::TimePoint chosen = FakeClock::DefaultStart + std::chrono::hours(6);
         app.clock.set(chosen);
@@ -193,7 +193,7 @@ private Q_SLOTS:
     void selectionModeFollowsRotation()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         fill(form, {"A", "B"});
         QCOMPARE(parts(form).pictureList->selectionMode(), QAbstractItemView::ExtendedSelection);
         form.setRotationActive(true);

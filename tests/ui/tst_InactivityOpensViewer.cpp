@@ -1,9 +1,9 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
+#include "ProgramWindow.h"
 #include "app/Application.h"
 #include "core/InactivityWatch.h"
 #include "core/PictureList.h"
-#include "ui/MainWindow.h"
 #include "ui/SlideShowWindow.h"
 
 #include <QTest>
@@ -22,24 +22,18 @@ private:
     {
         AppFixture app;
         FakeInputActivitySource source;
-        std::unique_ptr<MainWindow> form;
-        std::unique_ptr<SlideShowWindow> viewer;
-        std::unique_ptr<Application> links;
+        std::unique_ptr<ProgramWindow> form;
+        SlideShowWindow* viewer = nullptr;
 
         explicit Window(const QByteArray& ini = QByteArray())
         {
             app.writeIni(ini);
             AppContext context = app.context();
             context.inputActivity = &source;
-            form = std::make_unique<MainWindow>(context);
-            viewer = std::make_unique<SlideShowWindow>(&form->pictures());
-            links = std::make_unique<Application>(*form, viewer.get(), nullptr);
+            form = std::make_unique<ProgramWindow>(context, ProgramWindow::Viewer::SlideShow);
+            viewer = form->viewer();
         }
-        ~Window()
-        {
-            form.reset();
-            viewer.reset();
-        }
+        ~Window() { form.reset(); }
         QTimer* timer() const
         {
             return form->inactivityWatch().findChild<QTimer*>(QStringLiteral("inactivityCountdown"));

@@ -1,13 +1,13 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
 #include "MainWindowParts.h"
+#include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "ThumbnailPixels.h"
 #include "controls/PathElider.h"
 #include "core/PictureList.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/MakeThumbnail.h"
-#include "ui/MainWindow.h"
 #include "ui/PictureListDelegate.h"
 #include "ui/PictureListView.h"
 
@@ -484,7 +484,7 @@ private Q_SLOTS:
         }
         const int before = PictureList::liveThumbnails();
         {
-            MainWindow form(app.context());
+            ProgramWindow form(app.context());
             PictureListView* list = parts(form).pictureList;
             PictureList& pictures = form.pictures();
             list->delegate()->setScrollPause(0);
@@ -550,7 +550,7 @@ private Q_SLOTS:
             ini += QByteArray::number(i) + "=/p/" + QByteArray::number(i) + ".jpg\n";
         app.writeIni(ini);
         const int before = PictureList::liveThumbnails();
-        auto form = std::make_unique<MainWindow>(app.context());
+        auto form = std::make_unique<ProgramWindow>(app.context());
         PictureList& pictures = form->pictures();
         QCOMPARE(pictures.count(), 100);
         for (int row = 0; row < 100; row += 10) {

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
 #include "MainWindowParts.h"
+#include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "controls/PreviewPanel.h"
 #include "core/PictureList.h"
@@ -35,26 +36,25 @@ private Q_SLOTS:
     {
         AppFixture app;
         const AppContext context = app.recordingContext();
-        const std::unique_ptr<ProgramState> state = MainWindow::makeState(context);
+        const std::unique_ptr<ProgramState> state = context.makeState();
         const QString first = app.path(QStringLiteral("first.bmp"));
         QImage picture(8, 6, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(writeTestFile(first, BmpWriter::Encode32(picture)));
         {
-            MainWindow form(context, *state);
-            QCOMPARE(&form.pictures(), &state->pictures());
-            QCOMPARE(&form.rotation(), &state->rotation());
-            QCOMPARE(&form.inactivityWatch(), &state->inactivity());
-            form.addDroppedFiles({first});
-            form.rotation().setPeriodMs(90000);
+            MainWindow form(*state, app.prompts);
+            QCOMPARE(parts(form).pictureList->model(), &state->pictures());
+            Q_EMIT parts(form).pictureList->filesDropped({first});
+            state->rotation().setPeriodMs(90000);
+            QCOMPARE(parts(form).countdownBar->Duration(), 90000);
         }
         QCOMPARE(state->pictures().paths(), QStringList{first});
         QCOMPARE(state->rotation().periodMs(), 90000);
-        MainWindow again(context, *state);
+        MainWindow again(*state, app.prompts);
         QCOMPARE(parts(again).pictureList->model(), &state->pictures());
-        // The state's pipeline writes the file the window names and hands it to the context's installer.
-        QVERIFY(again.installWallpaper(first));
-        QCOMPARE(app.installer.installed(), QStringList{again.wallpaperFileName()});
+        // The state's wallpaper service writes the file the context names and hands it to the context's installer.
+        QVERIFY(state->wallpaper().install(first));
+        QCOMPARE(app.installer.installed(), QStringList{context.programFileName(QStringLiteral(".bmp"))});
     }
 
     void noTrayWatchWithoutTray()
@@ -63,7 +63,7 @@ private Q_SLOTS:
         // Qt does not try its X11 tray watch, which cannot connect here and warns.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("systemTrayWindowChanged")));
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QVERIFY(!form.trayIcon()->isVisible());
     }
 
@@ -82,13 +82,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, exe);
         QFETCH(QString, expected);
-        QCOMPARE(MainWindow::instanceClassName(exe), expected);
+        QCOMPARE(::instanceClassName(exe), expected);
     }
 
     void frame()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QCOMPARE(form.windowTitle(), QStringLiteral("Quorvelle"));
         QCOMPARE(form.settingsFileName(), app.iniPath());
         QCOMPARE(form.mainSectionName(), QStringLiteral("Wall"));
@@ -107,7 +107,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.writeIni("[Wall]\nWidth=400\nHeight=300\nSepar=120\n");
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QCOMPARE(form.panelWidth(), 120);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTemporaryDir config;
         AppContext context = app.context();
         context.filesFolder = config.path();
-        MainWindow form(context);
+        ProgramWindow form(context);
         QCOMPARE(form.settingsFileName(), config.filePath(QStringLiteral("Wall.ini")));
         QCOMPARE(form.wallpaperFileName(), config.filePath(QStringLiteral("Wall.bmp")));
         form.saveSettings();
@@ -148,37 +148,37 @@ private Q_SLOTS:
         QFETCH(QSize, requested);
         QFETCH(QSize, expected);
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.show();
         form.resize(requested);
         QCOMPARE(form.size(), expected);
-        QCOMPARE(QSize(form.savedPlacement.width, form.savedPlacement.height), expected);
+        QCOMPARE(QSize(form.placement().width, form.placement().height), expected);
     }
 
     void placementFollowsTheWindow()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.setGeometry(40, 50, 400, 300);
-        QTRY_COMPARE(form.savedPlacement.width, 400);
-        QCOMPARE(form.savedPlacement.height, 300);
+        QTRY_COMPARE(form.placement().width, 400);
+        QCOMPARE(form.placement().height, 300);
         form.showMaximized();
-        QTRY_COMPARE(form.savedPlacement.state, WindowShowState::Maximized);
+        QTRY_COMPARE(form.placement().state, WindowShowState::Maximized);
         // Maximized bounds are not recorded: the last normal ones stay.
-        QCOMPARE(form.savedPlacement.width, 400);
-        QCOMPARE(form.savedPlacement.height, 300);
+        QCOMPARE(form.placement().width, 400);
+        QCOMPARE(form.placement().height, 300);
         form.showMinimized();
-        QTRY_COMPARE(form.savedPlacement.state, WindowShowState::Minimized);
+        QTRY_COMPARE(form.placement().state, WindowShowState::Minimized);
         form.showNormal();
-        QTRY_COMPARE(form.savedPlacement.state, WindowShowState::Normal);
+        QTRY_COMPARE(form.placement().state, WindowShowState::Normal);
     }
 
     void restoreRequest()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QVERIFY(!form.isVisible());
         form.bringToFront();
         QVERIFY(form.isVisible());
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QFETCH(bool, visibleAfter);
         AppFixture app;
         app.prompts.answer = UserPrompts::Answer(answer);
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QSignalSpy quitConfirmed(&form, &MainWindow::quitConfirmed);
         form.show();
         QVERIFY(!QFile::exists(app.iniPath()));
@@ -225,7 +225,7 @@ private Q_SLOTS:
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
         app.prompts.answer = UserPrompts::Answer::Yes;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.show();
         // What changed since the start, as the tray changes it.
         form.rotation().setCurrentIndex(3);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
         app.prompts.answer = UserPrompts::Answer::Yes;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.show();
         // The settings file's place is taken by a folder, so the save cannot replace it.
         QVERIFY(QDir().mkdir(app.iniPath()));
@@ -280,7 +280,7 @@ private Q_SLOTS:
     void previewRestsWithoutItsPicture()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QVERIFY(parts(form).previewPanel->ReleaseWhileHidden());
         const QString bmp = app.path(QStringLiteral("first.bmp"));
         const QString jpeg = app.path(QStringLiteral("second.jpg"));

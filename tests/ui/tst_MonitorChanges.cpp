@@ -2,6 +2,7 @@
 #include "FakeMonitorLayoutSource.h"
 #include "JpegTestFiles.h"
 #include "MainWindowParts.h"
+#include "ProgramWindow.h"
 #include "RecordingWallpaperInstaller.h"
 #include "TestFiles.h"
 #include "app/Application.h"
@@ -11,7 +12,6 @@
 #include "core/WallpaperPipeline.h"
 #include "imaging/BmpReader.h"
 #include "imaging/WallpaperComposer.h"
-#include "ui/MainWindow.h"
 #include "ui/SlideShowWindow.h"
 
 #include <QTest>
@@ -44,20 +44,16 @@ private:
     {
         AppFixture app;
         FakeMonitorLayoutSource monitors;
-        std::unique_ptr<ProgramState> state;
-        std::unique_ptr<MainWindow> form;
-        std::unique_ptr<SlideShowWindow> viewer;
-        std::unique_ptr<Application> links;
+        std::unique_ptr<ProgramWindow> form;
+        SlideShowWindow* viewer = nullptr;
 
         explicit Program(WallpaperInstaller* installer)
         {
             AppContext context = app.context();
             context.wallpaper = installer;
             context.monitors = &monitors;
-            state = MainWindow::makeState(context);
-            form = std::make_unique<MainWindow>(context, *state);
-            viewer = std::make_unique<SlideShowWindow>(&form->pictures());
-            links = std::make_unique<Application>(*form, viewer.get(), nullptr);
+            form = std::make_unique<ProgramWindow>(context, ProgramWindow::Viewer::SlideShow);
+            viewer = form->viewer();
         }
         // A picture where every pixel differs from its neighbours.
         QString picture(const QString& name, int width, int height) const
@@ -73,7 +69,7 @@ private:
         // The wallpaper file, once its last write is in place.
         QImage file() const
         {
-            if (!state->pipeline().finishWriting())
+            if (!form->wallpaper().finishWriting())
                 return {};
             Bitmap written;
             return BmpReader::LoadFromFile(form->wallpaperFileName(), written) ? written.Image() : QImage();
@@ -84,10 +80,10 @@ private:
             for (int i = 0; i < count; ++i) {
                 if (i > 0)
                     app.clock.advanceMs(msApart);
-                form->noteScreenChange();
+                form->wallpaper().noteScreenChange();
             }
             app.clock.advanceMs(afterMs);
-            form->applyIfScreensSettled();
+            form->wallpaper().applyIfScreensSettled();
         }
     };
 
@@ -171,7 +167,7 @@ private Q_SLOTS:
         Program p(&installer);
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
         p.form->applyWallpaper(picture);
-        QCOMPARE(p.file(), WallpaperComposer::Compose(picture, MainWindow::screenSize()));
+        QCOMPARE(p.file(), WallpaperComposer::Compose(picture, ProgramWindow::screenSize()));
         QCOMPARE(installer.canvases.value(0), p.file());
     }
 
@@ -188,19 +184,19 @@ private Q_SLOTS:
         const MonitorLayout docked = twoMonitors();
         p.monitors.set(docked);
 
-        p.changes(3, 150, MainWindow::ScreenSettleMs - 100);
+        p.changes(3, 150, WallpaperService::ScreenSettleMs - 100);
         QCOMPARE(installer.canvases.size(), 1);
         // The timer waits for the rest of the quiet time.
-        QVERIFY(parts(*p.form).screenSettleTimer->isActive());
-        QCOMPARE(parts(*p.form).screenSettleTimer->interval(), 100);
+        QVERIFY(p.form->screenSettleTimer()->isActive());
+        QCOMPARE(p.form->screenSettleTimer()->interval(), 100);
         p.app.clock.advanceMs(100);
-        p.form->applyIfScreensSettled();
+        p.form->wallpaper().applyIfScreensSettled();
         QCOMPARE(installer.canvases.size(), 2);
         verifyScreen(installer.canvases.last(), docked, picture);
         QCOMPARE(p.file(), WallpaperComposer::Compose(picture, QSize(320, 180)));
         // Applied once: a later tick without a change does nothing.
         p.app.clock.advanceMs(5000);
-        p.form->applyIfScreensSettled();
+        p.form->wallpaper().applyIfScreensSettled();
         QCOMPARE(installer.canvases.size(), 2);
     }
 
@@ -222,7 +218,7 @@ private Q_SLOTS:
         p.app.clock.advanceMs(2000);
         p.monitors.set(twoMonitors());
 
-        p.changes(1, 0, MainWindow::ScreenSettleMs);
+        p.changes(1, 0, WallpaperService::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 2);
         verifyScreen(installer.canvases.last(), twoMonitors(), first);
         QCOMPARE(p.form->rotation().periodStart(), started);
@@ -230,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(p.form->rotation().isActive());
         // The period runs on: the next tick measures from its start, not from the change.
         p.form->rotation().tick();
-        QVERIFY(qAbs(p.form->rotation().elapsedMs() - (2000 + MainWindow::ScreenSettleMs)) < 0.5);
+        QVERIFY(qAbs(p.form->rotation().elapsedMs() - (2000 + WallpaperService::ScreenSettleMs)) < 0.5);
     }
 
     // Before this run applied a picture, the list's current entry is what an earlier run left; with no entry,
@@ -240,14 +236,14 @@ private Q_SLOTS:
         CanvasInstaller installer;
         Program p(&installer);
         p.monitors.set(twoMonitors());
-        p.changes(1, 0, MainWindow::ScreenSettleMs);
+        p.changes(1, 0, WallpaperService::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 0);
         QVERIFY(!QFile::exists(p.form->wallpaperFileName()));
 
         const QString picture = p.picture(QStringLiteral("wide.jpg"), 400, 250);
         p.form->pictures().append(picture);
         p.form->rotation().setCurrentIndex(0);
-        p.changes(1, 0, MainWindow::ScreenSettleMs);
+        p.changes(1, 0, WallpaperService::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 1);
         verifyScreen(installer.canvases.first(), twoMonitors(), picture);
     }
@@ -263,7 +259,7 @@ private Q_SLOTS:
         p.viewer->show();
         QVERIFY(p.viewer->isVisible());
         p.monitors.set(twoMonitors());
-        p.changes(2, 100, MainWindow::ScreenSettleMs);
+        p.changes(2, 100, WallpaperService::ScreenSettleMs);
         QCOMPARE(installer.canvases.size(), 2);
         verifyScreen(installer.canvases.last(), twoMonitors(), picture);
         p.viewer->hide();

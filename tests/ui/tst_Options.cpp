@@ -1,6 +1,8 @@
 #include "AppFixture.h"
 #include "FakeInputActivitySource.h"
 #include "MainWindowParts.h"
+#include "OptionsDialogParts.h"
+#include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "app/Application.h"
 #include "controls/CountdownBar.h"
@@ -8,7 +10,6 @@
 #include "core/InactivityWatch.h"
 #include "core/RotationScheduler.h"
 #include "ui/ErrorHandler.h"
-#include "ui/MainWindow.h"
 #include "ui/OptionsDialog.h"
 
 #include <QCheckBox>
@@ -32,21 +33,21 @@ struct Seen
 };
 
 // Runs showOptions; once the dialog is active, records what it shows and lets the test act as the user.
-Seen RunOptions(MainWindow& form, OptionsDialog& dialog, const std::function<void()>& act)
+Seen RunOptions(ProgramWindow& form, OptionsDialog& dialog, const std::function<void()>& act)
 {
     Seen seen;
     QTimer::singleShot(0, &dialog, [&] {
         seen.active = QTest::qWaitFor([&] { return dialog.isActiveWindow(); });
-        seen.picture1 = dialog.rotationDelayEdit->text();
-        seen.picture2 = dialog.inactivityDelayEdit->text();
-        seen.watch = dialog.inactivityCheck->isChecked();
-        seen.startWithSession = dialog.autostartCheck->isChecked();
+        seen.picture1 = parts(dialog).rotationDelayEdit->text();
+        seen.picture2 = parts(dialog).inactivityDelayEdit->text();
+        seen.watch = parts(dialog).inactivityCheck->isChecked();
+        seen.startWithSession = parts(dialog).autostartCheck->isChecked();
         act();
         // Whatever the test did, the run must end.
         if (dialog.isVisible())
             QTimer::singleShot(0, &dialog, [&] {
                 if (dialog.isVisible())
-                    dialog.cancelClicked();
+                    parts(dialog).cancelButton->click();
             });
     });
     form.showOptions();
@@ -76,23 +77,23 @@ private Q_SLOTS:
     void layout()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
+        ProgramWindow form(app.context());
+        OptionsDialog dialog(app.exePath());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
-        QCOMPARE(dialog.sessionGroup->title(), QStringLiteral("Exécution de l'application"));
-        QCOMPARE(dialog.autostartCheck->text(), QStringLiteral("Ajouter au démarrage de la session"));
-        QCOMPARE(dialog.rotationGroup->title(), QStringLiteral("Changement automatique des images"));
-        QCOMPARE(dialog.delayLabel->text(), QStringLiteral("Délai d'affichage  :"));
-        QCOMPARE(dialog.slideShowGroup->title(), QStringLiteral("Exécution plein écran"));
-        QCOMPARE(dialog.inactivityCheck->text(), QStringLiteral("Délai d'attente :"));
+        QCOMPARE(parts(dialog).sessionGroup->title(), QStringLiteral("Exécution de l'application"));
+        QCOMPARE(parts(dialog).autostartCheck->text(), QStringLiteral("Ajouter au démarrage de la session"));
+        QCOMPARE(parts(dialog).rotationGroup->title(), QStringLiteral("Changement automatique des images"));
+        QCOMPARE(parts(dialog).delayLabel->text(), QStringLiteral("Délai d'affichage  :"));
+        QCOMPARE(parts(dialog).slideShowGroup->title(), QStringLiteral("Exécution plein écran"));
+        QCOMPARE(parts(dialog).inactivityCheck->text(), QStringLiteral("Délai d'attente :"));
         // Each control keeps its place and height; it is as wide as described, or as its text needs in the
         // dialog's font when that is more. The group boxes, as wide as the dialog, then hold the widest with the
         // described room on its right.
-        const QList<QPair<QWidget*, QRect>> bounds{{dialog.autostartCheck, QRect(10, 20, 186, 17)},
-                                                   {dialog.delayLabel, QRect(10, 22, 88, 13)},
-                                                   {dialog.rotationDelayEdit, QRect(150, 19, 71, 21)},
-                                                   {dialog.inactivityDelayEdit, QRect(150, 19, 70, 21)},
-                                                   {dialog.inactivityCheck, QRect(10, 23, 106, 17)}};
+        const QList<QPair<QWidget*, QRect>> bounds{{parts(dialog).autostartCheck, QRect(10, 20, 186, 17)},
+                                                   {parts(dialog).delayLabel, QRect(10, 22, 88, 13)},
+                                                   {parts(dialog).rotationDelayEdit, QRect(150, 19, 71, 21)},
+                                                   {parts(dialog).inactivityDelayEdit, QRect(150, 19, 70, 21)},
+                                                   {parts(dialog).inactivityCheck, QRect(10, 23, 106, 17)}};
         int clientWidth = 230;
         for (const auto& [control, described] : bounds) {
             QCOMPARE(control->pos(), described.topLeft());
@@ -101,28 +102,29 @@ private Q_SLOTS:
             clientWidth = qMax(clientWidth, control->geometry().right() + 1 + 9);
         }
         QCOMPARE(dialog.width(), clientWidth);
-        QCOMPARE(dialog.sessionGroup->geometry(), QRect(0, 0, clientWidth, 46));
-        QCOMPARE(dialog.rotationGroup->geometry(), QRect(0, 46, clientWidth, 50));
-        QCOMPARE(dialog.slideShowGroup->geometry(), QRect(0, 96, clientWidth, 50));
-        QCOMPARE(dialog.okButton->text(), QStringLiteral("Ok"));
-        QCOMPARE(dialog.okButton->geometry(), QRect(70, 155, 75, 25));
-        QVERIFY(dialog.okButton->isDefault());
-        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Annuler"));
-        QCOMPARE(dialog.cancelButton->geometry(), QRect(150, 155, 75, 25));
+        QCOMPARE(parts(dialog).sessionGroup->geometry(), QRect(0, 0, clientWidth, 46));
+        QCOMPARE(parts(dialog).rotationGroup->geometry(), QRect(0, 46, clientWidth, 50));
+        QCOMPARE(parts(dialog).slideShowGroup->geometry(), QRect(0, 96, clientWidth, 50));
+        QCOMPARE(parts(dialog).okButton->text(), QStringLiteral("Ok"));
+        QCOMPARE(parts(dialog).okButton->geometry(), QRect(70, 155, 75, 25));
+        QVERIFY(parts(dialog).okButton->isDefault());
+        QCOMPARE(parts(dialog).cancelButton->text(), QStringLiteral("Annuler"));
+        QCOMPARE(parts(dialog).cancelButton->geometry(), QRect(150, 155, 75, 25));
         // Tab order: the three groups, then the buttons.
         QList<QWidget*> chain;
-        QWidget* w = dialog.autostartCheck;
+        QWidget* w = parts(dialog).autostartCheck;
         for (int i = 0; i < 6; ++i, w = w->nextInFocusChain()) {
             while (w->focusPolicy() == Qt::NoFocus || w->focusProxy())
                 w = w->nextInFocusChain();
             chain.append(w);
         }
-        QCOMPARE(chain, (QList<QWidget*>{dialog.autostartCheck, dialog.rotationDelayEdit, dialog.inactivityDelayEdit,
-                                         dialog.inactivityCheck, dialog.okButton, dialog.cancelButton}));
+        QCOMPARE(chain, (QList<QWidget*>{parts(dialog).autostartCheck, parts(dialog).rotationDelayEdit,
+                                         parts(dialog).inactivityDelayEdit, parts(dialog).inactivityCheck,
+                                         parts(dialog).okButton, parts(dialog).cancelButton}));
         // A new picker holds 15 January 2004, 00:01:00; its editor shows hours to seconds within one day.
-        QCOMPARE(dialog.rotationDelayEdit->DateTime(), 38001.00069444445);
-        QCOMPARE(dialog.rotationDelayEdit->displayFormat(), QStringLiteral("HH:mm:ss"));
-        QCOMPARE(dialog.rotationDelayEdit->maximumTime(), QTime(23, 59, 59));
+        QCOMPARE(parts(dialog).rotationDelayEdit->DateTime(), 38001.00069444445);
+        QCOMPARE(parts(dialog).rotationDelayEdit->displayFormat(), QStringLiteral("HH:mm:ss"));
+        QCOMPARE(parts(dialog).rotationDelayEdit->maximumTime(), QTime(23, 59, 59));
     }
 
     void pickerKeepsItsDate()
@@ -161,13 +163,12 @@ private Q_SLOTS:
         QFETCH(QString, picture1);
         QFETCH(QString, picture2);
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(duration);
         form.inactivityWatch().setDelaySeconds(delay);
         form.inactivityWatch().setEnabled(watch);
-        const Seen seen = RunOptions(form, dialog, [&] { dialog.cancelClicked(); });
+        const Seen seen = RunOptions(form, dialog, [&] { parts(dialog).cancelButton->click(); });
         QVERIFY(seen.active);
         QCOMPARE(seen.picture1, picture1);
         QCOMPARE(seen.picture2, picture2);
@@ -177,13 +178,12 @@ private Q_SLOTS:
     void okWithoutChanges()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(61);
         form.inactivityWatch().setEnabled(true);
-        RunOptions(form, dialog, [&] { dialog.okClicked(); });
+        RunOptions(form, dialog, [&] { parts(dialog).okButton->click(); });
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
         QCOMPARE(form.inactivityWatch().delaySeconds(), 61);
         QVERIFY(form.inactivityWatch().isEnabled());
@@ -196,9 +196,8 @@ private Q_SLOTS:
     void twentyFiveHoursBecomeOne()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(25 * 3600000.0);
         RunOptions(form, dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); });
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
@@ -208,22 +207,21 @@ private Q_SLOTS:
     void okAppliesEdits()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(false);
         RunOptions(form, dialog, [&] {
             // Typed over the hours, minutes and seconds of each editor.
-            dialog.rotationDelayEdit->setFocus();
-            dialog.rotationDelayEdit->setSelectedSection(QDateTimeEdit::HourSection);
-            QTest::keyClicks(dialog.rotationDelayEdit, QStringLiteral("000230"));
-            dialog.inactivityDelayEdit->setFocus();
-            dialog.inactivityDelayEdit->setSelectedSection(QDateTimeEdit::HourSection);
-            QTest::keyClicks(dialog.inactivityDelayEdit, QStringLiteral("010000"));
-            QTest::mouseClick(dialog.inactivityCheck, Qt::LeftButton);
-            QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+            parts(dialog).rotationDelayEdit->setFocus();
+            parts(dialog).rotationDelayEdit->setSelectedSection(QDateTimeEdit::HourSection);
+            QTest::keyClicks(parts(dialog).rotationDelayEdit, QStringLiteral("000230"));
+            parts(dialog).inactivityDelayEdit->setFocus();
+            parts(dialog).inactivityDelayEdit->setSelectedSection(QDateTimeEdit::HourSection);
+            QTest::keyClicks(parts(dialog).inactivityDelayEdit, QStringLiteral("010000"));
+            QTest::mouseClick(parts(dialog).inactivityCheck, Qt::LeftButton);
+            QTest::mouseClick(parts(dialog).okButton, Qt::LeftButton);
         });
         QCOMPARE(dialog.runResult(), int(OptionsDialog::Ok));
         QVERIFY2(qAbs(parts(form).countdownBar->Duration() - 150000) < 1e-3,
@@ -247,20 +245,19 @@ private Q_SLOTS:
         FakeInputActivitySource source;
         AppContext context = app.context();
         context.inputActivity = &source;
-        MainWindow form(context);
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(context.exePath);
+        ProgramWindow form(context, ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setDelaySeconds(60);
         form.inactivityWatch().setEnabled(true);
         QVERIFY(source.isActive());
         RunOptions(form, dialog, [&] {
-            dialog.rotationDelayEdit->setTime(QTime(0, 5, 0));
-            dialog.inactivityDelayEdit->setTime(QTime(0, 7, 0));
-            dialog.inactivityCheck->setChecked(false);
-            dialog.autostartCheck->setChecked(true);
+            parts(dialog).rotationDelayEdit->setTime(QTime(0, 5, 0));
+            parts(dialog).inactivityDelayEdit->setTime(QTime(0, 7, 0));
+            parts(dialog).inactivityCheck->setChecked(false);
+            parts(dialog).autostartCheck->setChecked(true);
             if (how == 0)
-                QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+                QTest::mouseClick(parts(dialog).cancelButton, Qt::LeftButton);
             else if (how == 1)
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else
@@ -280,9 +277,8 @@ private Q_SLOTS:
     void laterActivationCancels()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         form.inactivityWatch().setEnabled(false);
         QWidget other;
@@ -291,7 +287,7 @@ private Q_SLOTS:
         bool otherActive = false;
         bool ended = false;
         RunOptions(form, dialog, [&] {
-            dialog.rotationDelayEdit->setTime(QTime(0, 5, 0));
+            parts(dialog).rotationDelayEdit->setTime(QTime(0, 5, 0));
             other.show();
             other.activateWindow();
             otherActive = QTest::qWaitFor([&] { return other.isActiveWindow(); });
@@ -311,36 +307,35 @@ private Q_SLOTS:
     {
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
 
         // Checked and "Ok": the entry is written for this executable.
         Seen seen = RunOptions(form, dialog, [&] {
-            dialog.autostartCheck->setChecked(true);
-            dialog.okClicked();
+            parts(dialog).autostartCheck->setChecked(true);
+            parts(dialog).okButton->click();
         });
         QVERIFY(!seen.startWithSession);
         QVERIFY(QFile::exists(entryPath()));
         QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
 
         // The next opening finds it.
-        seen = RunOptions(form, dialog, [&] { dialog.cancelClicked(); });
+        seen = RunOptions(form, dialog, [&] { parts(dialog).cancelButton->click(); });
         QVERIFY(seen.startWithSession);
 
         // The path in other letter case is not this executable; "Ok" with the box checked rewrites it exactly.
         QVERIFY(writeTestFile(entryPath(), "[Desktop Entry]\nExec=\"" + app.exePath().toUpper().toUtf8() + "\"\n"));
         seen = RunOptions(form, dialog, [&] {
-            dialog.autostartCheck->setChecked(true);
-            dialog.okClicked();
+            parts(dialog).autostartCheck->setChecked(true);
+            parts(dialog).okButton->click();
         });
         QVERIFY(!seen.startWithSession);
         QVERIFY(AutostartEntry(app.exePath()).IsEnabled());
 
         // Unchecked and "Ok": the entry goes.
         seen = RunOptions(form, dialog, [&] {
-            dialog.autostartCheck->setChecked(false);
-            dialog.okClicked();
+            parts(dialog).autostartCheck->setChecked(false);
+            parts(dialog).okButton->click();
         });
         QVERIFY(seen.startWithSession);
         QVERIFY(!QFile::exists(entryPath()));
@@ -352,15 +347,14 @@ private Q_SLOTS:
     {
         AppFixture app;
         ErrorHandler::Install(&app.prompts);
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         QVERIFY(writeTestFile(entryPath(), "not a desktop entry\n"));
         const Seen seen = RunOptions(form, dialog, [&] {
-            dialog.rotationDelayEdit->setTime(QTime(0, 2, 0));
-            dialog.autostartCheck->setChecked(true);
-            dialog.okClicked();
+            parts(dialog).rotationDelayEdit->setTime(QTime(0, 2, 0));
+            parts(dialog).autostartCheck->setChecked(true);
+            parts(dialog).okButton->click();
         });
         QVERIFY(!seen.startWithSession);
         QCOMPARE(app.prompts.errors, QStringList{"Type de données incorrect pour 'Wall'."});
@@ -378,17 +372,16 @@ private Q_SLOTS:
         ErrorHandler::Install(&app.prompts);
         // The autostart folder cannot be made where a plain file stands.
         QVERIFY(writeTestFile(m_config.filePath(QStringLiteral("autostart")), "file"));
-        MainWindow form(app.context());
-        OptionsDialog dialog(form.context().exePath);
-        Application links(form, nullptr, &dialog);
+        OptionsDialog dialog(app.exePath());
+        ProgramWindow form(app.context(), ProgramWindow::Viewer::None, &dialog);
         form.rotation().setPeriodMs(60000);
         bool openAfterOk = false;
         RunOptions(form, dialog, [&] {
-            dialog.rotationDelayEdit->setTime(QTime(0, 2, 0));
-            dialog.autostartCheck->setChecked(true);
-            dialog.okClicked();
+            parts(dialog).rotationDelayEdit->setTime(QTime(0, 2, 0));
+            parts(dialog).autostartCheck->setChecked(true);
+            parts(dialog).okButton->click();
             openAfterOk = dialog.isVisible();
-            dialog.cancelClicked();
+            parts(dialog).cancelButton->click();
         });
         QFile::remove(m_config.filePath(QStringLiteral("autostart")));
         QVERIFY(openAfterOk);

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "MainWindowParts.h"
+#include "ProgramWindow.h"
 #include "RecordingWallpaperInstaller.h"
 #include "TestFiles.h"
 #include "app/Application.h"
@@ -8,7 +9,6 @@
 #include "core/RotationScheduler.h"
 #include "imaging/BmpWriter.h"
 #include "ui/Artwork.h"
-#include "ui/MainWindow.h"
 #include "ui/PictureListView.h"
 #include "ui/SlideShowWindow.h"
 
@@ -29,18 +29,16 @@ private:
     {
         AppFixture app;
         RecordingWallpaperInstaller installer;
-        std::unique_ptr<MainWindow> form;
-        std::unique_ptr<SlideShowWindow> viewer;
-        std::unique_ptr<Application> links;
+        std::unique_ptr<ProgramWindow> form;
+        SlideShowWindow* viewer = nullptr;
 
         // A list of small pictures named after the letters; the letters in missing have no file.
         Rotation(const QString& letters, const QString& missing = {}, double durationMs = 60000)
         {
             AppContext context = app.context();
             context.wallpaper = &installer;
-            form = std::make_unique<MainWindow>(context);
-            viewer = std::make_unique<SlideShowWindow>(&form->pictures());
-            links = std::make_unique<Application>(*form, viewer.get(), nullptr);
+            form = std::make_unique<ProgramWindow>(context, ProgramWindow::Viewer::SlideShow);
+            viewer = form->viewer();
             QImage image(4, 3, QImage::Format_RGB32);
             image.fill(Qt::white);
             for (const QChar letter : letters) {
@@ -63,7 +61,7 @@ private:
     {
         return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    static void verifyState(MainWindow& form, bool active)
+    static void verifyState(ProgramWindow& form, bool active)
     {
         QCOMPARE(form.rotation().isActive(), active);
         QCOMPARE(parts(form).rotationButton->isChecked(), active);
@@ -127,7 +125,7 @@ private Q_SLOTS:
 
         AppFixture app;
         app.writeIni("[Wall]\nActif=1\n");
-        MainWindow loaded(app.context());
+        ProgramWindow loaded(app.context());
         verifyState(loaded, true);
     }
 

@@ -3,17 +3,16 @@
 #include "FullDisk.h"
 #include "JpegTestFiles.h"
 #include "MainWindowParts.h"
+#include "ProgramWindow.h"
 #include "RawFileNames.h"
 #include "controls/CountdownBar.h"
 #include "controls/PreviewPanel.h"
 #include "core/InactivityWatch.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
-#include "platform/AppError.h"
 #include "platform/LosslessUtf8.h"
 #include "platform/Paths.h"
 #include "ui/ErrorHandler.h"
-#include "ui/MainWindow.h"
 #include "ui/PictureListView.h"
 
 #include <QDir>
@@ -44,12 +43,12 @@ private Q_SLOTS:
     void defaultsWithoutAFile()
     {
         AppFixture app;
-        MainWindow form(app.context());
-        QCOMPARE(form.savedPlacement.top, 200);
-        QCOMPARE(form.savedPlacement.left, 200);
-        QCOMPARE(form.savedPlacement.width, 300);
-        QCOMPARE(form.savedPlacement.height, 200);
-        QCOMPARE(form.savedPlacement.state, WindowShowState::Normal);
+        ProgramWindow form(app.context());
+        QCOMPARE(form.placement().top, 200);
+        QCOMPARE(form.placement().left, 200);
+        QCOMPARE(form.placement().width, 300);
+        QCOMPARE(form.placement().height, 200);
+        QCOMPARE(form.placement().state, WindowShowState::Normal);
         QCOMPARE(form.geometry(), QRect(200, 200, 300, 200));
         QCOMPARE(form.panelWidth(), 150);
         QCOMPARE(parts(form).countdownBar->Duration(), 60000.0);
@@ -102,7 +101,7 @@ private Q_SLOTS:
         QFETCH(bool, inactivity);
         AppFixture app;
         app.writeIni("[Wall]\n" + lines + "\n");
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QCOMPARE(form.geometry(), geometry);
         QCOMPARE(parts(form).countdownBar->Duration(), duration);
         QCOMPARE(form.rotation().isActive(), active);
@@ -114,7 +113,7 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.writeIni("[Autre]\nTime=9\n[Wall]\nTime=3\n");
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QCOMPARE(parts(form).countdownBar->Duration(), 3000.0);
     }
 
@@ -133,7 +132,7 @@ private Q_SLOTS:
         QFETCH(int, selected);
         AppFixture app;
         app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n" + fileList(5));
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QCOMPARE(form.rotation().currentIndex(), index);
         QCOMPARE(parts(form).pictureList->currentRow(), selected);
         QCOMPARE(parts(form).pictureList->selectedRows(), QList<int>{selected});
@@ -144,12 +143,12 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni("[FileList]\n2=/p/b.jpg\n1=/p/a.jpg\n3=\n5=/p/e.jpg\nabc=/p/x.jpg\n0=/p/zero.jpg\n"
                      "01=/p/lead.jpg\n-4=/p/neg.jpg\n257=/p/far.jpg\n 6 = /p/f.jpg \n");
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         // Numeric order; empty, non-numeric, zero and zero-padded keys are passed over; 257 is kept.
         const QStringList expected{"/p/a.jpg", "/p/b.jpg", "/p/e.jpg", "/p/f.jpg", "/p/far.jpg"};
         QCOMPARE(form.pictures().paths(), expected);
         form.saveSettings();
-        MainWindow again(app.context());
+        ProgramWindow again(app.context());
         QCOMPARE(again.pictures().paths(), expected);
         QVERIFY(app.readIni().contains("[FileList]\n1=/p/a.jpg\n2=/p/b.jpg\n3=/p/e.jpg\n4=/p/f.jpg\n5=/p/far.jpg\n"));
     }
@@ -158,12 +157,12 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.writeIni(fileList(300));
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QCOMPARE(form.pictures().count(), 300);
         form.saveSettings();
         const QByteArray text = app.readIni();
         QVERIFY(text.contains("\n300=/p/300.jpg\n"));
-        MainWindow again(app.context());
+        ProgramWindow again(app.context());
         QCOMPARE(again.pictures().count(), 300);
         QCOMPARE(again.pictures().path(299), QStringLiteral("/p/300.jpg"));
     }
@@ -171,7 +170,7 @@ private Q_SLOTS:
     void savedFileText()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.pictures().append({QStringLiteral("/images/Mer.jpg"), QStringLiteral("/images/Montagne.bmp")});
         form.setRotationActive(true);
         form.saveSettings();
@@ -195,7 +194,7 @@ private Q_SLOTS:
         QFETCH(double, duration);
         QFETCH(QByteArray, line);
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.rotation().setPeriodMs(duration);
         form.saveSettings();
         QVERIFY2(app.readIni().contains(line), app.readIni().constData());
@@ -206,7 +205,7 @@ private Q_SLOTS:
         AppFixture app;
         app.writeIni(
             "[Wall]\nTime=5\n; a note of the user\n[Mine]\nkey = value\n[FileList]\n1=/p/a.jpg\n[Other]\nx=1\n");
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.saveSettings();
         const QByteArray text = app.readIni();
         QVERIFY(text.startsWith("[Mine]\nkey = value\n[Other]\nx=1\n[Wall]\n"));
@@ -218,8 +217,8 @@ private Q_SLOTS:
     {
         AppFixture app;
         app.writeIni("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n");
-        MainWindow form(app.context());
-        QCOMPARE(form.savedPlacement.state, WindowShowState::Maximized);
+        ProgramWindow form(app.context());
+        QCOMPARE(form.placement().state, WindowShowState::Maximized);
         QVERIFY(form.windowState().testFlag(Qt::WindowMaximized));
         form.saveSettings();
         QVERIFY(app.readIni().startsWith("[Wall]\nTop=50\nLeft=60\nWidth=320\nHeight=240\nWindowState=2\n"));
@@ -230,7 +229,7 @@ private Q_SLOTS:
         AppFixture app;
         const QByteArray old = "[Wall]\nTime=5\n[FileList]\n1=/p/a.jpg\n";
         app.writeIni(old);
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         for (int i = 0; i < 2000; ++i)
             form.pictures().append(QStringLiteral("/p/a-long-enough-name-%1.jpg").arg(i));
         // A file-size limit stands in for a full disk: root is not exempt from it.
@@ -240,15 +239,11 @@ private Q_SLOTS:
         rlimit small = saved;
         small.rlim_cur = 64;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        bool raised = false;
-        try {
-            form.saveSettings();
-        } catch (const AppError& error) {
-            raised = true;
-            QCOMPARE(error.message(), QStringLiteral("Ne peut écrire dans %1").arg(app.iniPath()));
-        }
+        QString error;
+        const bool written = form.saveSettings(&error);
         setrlimit(RLIMIT_FSIZE, &saved);
-        QVERIFY(raised);
+        QVERIFY(!written);
+        QCOMPARE(error, QStringLiteral("Ne peut écrire dans %1").arg(app.iniPath()));
         QCOMPARE(app.readIni(), old);
         QCOMPARE(QDir(app.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Wall.ini")});
     }
@@ -268,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(disk.Put(QStringLiteral("Wall.ini"), old));
         AppContext context = app.context();
         context.exePath = disk.FilePath(QStringLiteral("Wall"));
-        MainWindow form(context);
+        ProgramWindow form(context);
         QCOMPARE(form.pictures().paths(), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
         form.show();
         form.setRotationActive(false);
@@ -308,7 +303,7 @@ private Q_SLOTS:
             app.writeIni("[Wall]\nTime=5\n" + fileList(3));
             QVERIFY(QFile::resize(app.iniPath(), oversized));
         }
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QCOMPARE(form.pictures().count(), 0);
         QCOMPARE(parts(form).countdownBar->Duration(), 60000.0);
         form.show();
@@ -335,7 +330,7 @@ private Q_SLOTS:
         for (int index = 0; index < 2; ++index) {
             app.writeIni("[Wall]\nIndex=" + QByteArray::number(index) + "\n[FileList]\n1=" +
                          QFile::encodeName(jpeg.Path()) + "\n2=" + QFile::encodeName(bmp.Path()) + "\n");
-            MainWindow form(app.context());
+            ProgramWindow form(app.context());
             QCOMPARE(form.pictures().count(), 2);
             QVERIFY(!Paths::FileExists(form.pictures().path(index)));
             QVERIFY(parts(form).previewPanel->HeldPicture().isNull());
@@ -355,7 +350,7 @@ private Q_SLOTS:
         const QByteArray list = "[FileList]\n1=" + name + "\n2=/p/d\xC3\xA9j\xC3\xA0.jpg\n";
         app.writeIni("[Wall]\nIndex=0\n" + list);
 
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         const QString entry = form.pictures().path(0);
         QCOMPARE(entry, LosslessUtf8::Decode(name));
         QVERIFY(Paths::FileExists(entry));

@@ -2,10 +2,10 @@
 #include "JpegTestFiles.h"
 #include "MainWindowParts.h"
 #include "PaletteColours.h"
+#include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "TestIconTheme.h"
 #include "controls/PreviewPanel.h"
-#include "ui/MainWindow.h"
 
 #include <QFile>
 #include <QLabel>
@@ -43,19 +43,19 @@ class tst_StatusBar : public QObject
     Q_OBJECT
 
 private:
-    static QStringList texts(const MainWindow& form)
+    static QStringList texts(const ProgramWindow& form)
     {
         QStringList list;
         for (const QLabel* panel : parts(form).statusPanels)
             list.append(panel->text());
         return list;
     }
-    static int textWidth(const MainWindow& form, const QString& text)
+    static int textWidth(const ProgramWindow& form, const QString& text)
     {
         return QFontMetrics(form.font()).size(Qt::TextSingleLine, text).width();
     }
     // Each panel starts where the previous one ends, the first at the bar's left edge.
-    static void verifyPlaces(const MainWindow& form)
+    static void verifyPlaces(const ProgramWindow& form)
     {
         int x = 0;
         for (const QLabel* panel : parts(form).statusPanels) {
@@ -64,14 +64,13 @@ private:
             x += panel->width();
         }
     }
-    // Panel 0 drawn by the window's handler on a fresh button-face canvas of the bar's size.
-    static QImage drawFirstPanel(MainWindow& form)
+    // Panel 0 as it paints itself (a button-face canvas the window's handler draws on), on a fresh canvas of its
+    // size.
+    static QImage drawFirstPanel(ProgramWindow& form)
     {
         QImage image(parts(form).statusPanels.at(0)->size(), QImage::Format_RGB32);
         image.fill(PaletteColour(QPalette::Button));
-        QPainter painter(&image);
-        painter.setFont(parts(form).statusPanels.at(0)->font());
-        form.drawStatusPanel(painter, 0, image.rect());
+        parts(form).statusPanels.at(0)->render(&image);
         return image;
     }
 
@@ -81,7 +80,7 @@ private Q_SLOTS:
     void emptyAtStart()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         QCOMPARE(texts(form), QStringList(5, QString()));
         for (const QLabel* panel : parts(form).statusPanels)
             QCOMPARE(panel->width(), 50);
@@ -94,7 +93,7 @@ private Q_SLOTS:
         const QString path = app.path(QStringLiteral("a.jpg"));
         QVERIFY(WriteJpeg1536(path));
         QVERIFY(SetModified(path, QDateTime(QDate(2026, 12, 15), QTime(10, 42, 17))));
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.previewFile(path);
 
         QCOMPARE(parts(form).previewPanel->Filename(), path);
@@ -113,7 +112,7 @@ private Q_SLOTS:
         AppFixture app;
         const QString path = app.path(QStringLiteral("a.jpg"));
         QVERIFY(WriteJpeg1536(path));
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.previewFile(path);
         form.previewFile(app.path(QStringLiteral("gone.jpg")));
 
@@ -126,7 +125,7 @@ private Q_SLOTS:
     void missingFileBeforeAnyPicture()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.previewFile(app.path(QStringLiteral("gone.bmp")));
         QCOMPARE(parts(form).statusPanels[3]->text(), QStringLiteral("0x0x?"));
         QCOMPARE(parts(form).statusPanels[2]->text(), QStringLiteral("-1,00 o"));
@@ -138,7 +137,7 @@ private Q_SLOTS:
         const QString name = QStringLiteral("a very long picture name that needs a wide panel.jpg");
         const QString path = app.path(name);
         QVERIFY(WriteJpeg1536(path));
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.previewFile(path);
         QCOMPARE(parts(form).statusPanels[0]->width(), textWidth(form, name) + 28);
         QVERIFY(parts(form).statusPanels[1]->x() > 200);
@@ -154,7 +153,7 @@ private Q_SLOTS:
         AppFixture app;
         const QString path = app.path(QStringLiteral("a.jpg"));
         QVERIFY(WriteJpeg1536(path));
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.previewFile(path);
         const QRgb face = PaletteRgb(QPalette::Button);
 

@@ -4,13 +4,13 @@
 #include "AppFixture.h"
 #include "JpegTestFiles.h"
 #include "MainWindowParts.h"
+#include "ProgramWindow.h"
 #include "TestFiles.h"
 #include "app/Application.h"
 #include "controls/SlidePicture.h"
 #include "core/PictureList.h"
 #include "core/RotationScheduler.h"
 #include "platform/ScreenSaverInhibitor.h"
-#include "ui/MainWindow.h"
 #include "ui/PictureListView.h"
 #include "ui/SlideShowWindow.h"
 
@@ -65,9 +65,8 @@ struct Viewer
     AppFixture app;
     WatchingClock clock;
     FakeInhibitor inhibitor;
-    std::unique_ptr<MainWindow> mainWindow;
-    std::unique_ptr<SlideShowWindow> slideShow;
-    std::unique_ptr<Application> links;
+    std::unique_ptr<ProgramWindow> mainWindow;
+    SlideShowWindow* slideShow = nullptr;
     QStringList files;
     // The entries the viewer closed on, one per close.
     QList<int> finishedRows;
@@ -76,12 +75,11 @@ struct Viewer
     {
         AppContext context = app.context();
         context.clock = &clock;
-        mainWindow = std::make_unique<MainWindow>(context);
-        slideShow = std::make_unique<SlideShowWindow>(&mainWindow->pictures());
+        mainWindow = std::make_unique<ProgramWindow>(context, ProgramWindow::Viewer::SlideShow);
+        slideShow = mainWindow->viewer();
         slideShow->SetScreenSaverInhibitor(&inhibitor);
-        QObject::connect(slideShow.get(), &SlideShowWindow::finished, [this](int row) { finishedRows.append(row); });
-        links = std::make_unique<Application>(*mainWindow, slideShow.get(), nullptr);
-        clock.viewer = slideShow.get();
+        QObject::connect(slideShow, &SlideShowWindow::finished, [this](int row) { finishedRows.append(row); });
+        clock.viewer = slideShow;
         for (int i = 0; i < entries; ++i) {
             const QString path = app.path(QStringLiteral("%1.jpg").arg(i));
             writeTestFile(path, JpegTestFiles::SyntheticJpeg(40 + 8 * i, 30));
@@ -175,7 +173,7 @@ private Q_SLOTS:
     void showViewerWithoutAViewer()
     {
         AppFixture app;
-        MainWindow form(app.context());
+        ProgramWindow form(app.context());
         form.showSlideShow();
         QVERIFY(!form.isVisible());
     }

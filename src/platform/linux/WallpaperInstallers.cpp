@@ -10,6 +10,7 @@
 #include "X11RootWallpaperInstaller.h"
 #include "XfceWallpaperInstaller.h"
 #include "platform/NullWallpaperInstaller.h"
+#include "platform/XdgFolders.h"
 
 namespace {
 
@@ -86,11 +87,7 @@ Desktop desktopOf(const QProcessEnvironment& env)
 // The user's configuration folder, then the system's, by the XDG base directory rules.
 QStringList configFolders(const QProcessEnvironment& env)
 {
-    QString user = env.value(QStringLiteral("XDG_CONFIG_HOME"));
-    if (!user.startsWith(u'/')) {
-        user = env.value(QStringLiteral("HOME")) + QStringLiteral("/.config");
-    }
-    QStringList folders = {user};
+    QStringList folders = {XdgFolders::ConfigHome(env)};
     for (const QString& folder : env.value(QStringLiteral("XDG_CONFIG_DIRS")).split(u':', Qt::SkipEmptyParts)) {
         if (folder.startsWith(u'/')) {
             folders.append(folder);
