@@ -2,7 +2,6 @@
 // and saving must be stable: the sections the program does not own come back byte for byte on a second save.
 #include "FuzzTemp.h"
 #include "formats/IniFile.h"
-#include "platform/AppError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,11 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini.WriteString(QStringLiteral("Quorvelle"), QStringLiteral("Dossier"), QStringLiteral("/tmp/images"));
         ini.WriteInteger(QStringLiteral("Quorvelle"), QStringLiteral("Delai"), -17);
         ini.WriteBool(QStringLiteral("Quorvelle"), QStringLiteral("Actif"), false);
-        try {
-            ini.UpdateFile();
-        } catch (const AppError&) {
+        if (!ini.UpdateFile())
             return 0; // the folder is ours, but a refusal is an allowed answer
-        }
         firstSave = FuzzTemp::ReadFile(path);
     }
 
@@ -53,11 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzTemp::Fail("written integer not read back");
     if (again.ReadBool(QStringLiteral("Quorvelle"), QStringLiteral("Actif"), true))
         FuzzTemp::Fail("written bool not read back");
-    try {
-        again.UpdateFile();
-    } catch (const AppError&) {
+    if (!again.UpdateFile())
         return 0;
-    }
     if (FuzzTemp::ReadFile(path) != firstSave)
         FuzzTemp::Fail("a second save differs from the first");
     return 0;

@@ -1,7 +1,6 @@
 #include "AppSettings.h"
 
 #include "formats/IniFile.h"
-#include "platform/AppError.h"
 
 #include <algorithm>
 #include <climits>
@@ -120,15 +119,7 @@ bool save(const QString& path, const QString& section, const AppSettings& settin
     ini.EraseSection(FileListSection);
     for (qsizetype i = 0; i < settings.pictures.size(); ++i)
         ini.WriteString(FileListSection, QString::number(i + 1), settings.pictures.at(i));
-    // The profile file reports a refused write by throwing; it is told here as the result, where the caller acts.
-    try {
-        ini.UpdateFile();
-    } catch (const AppError& failure) {
-        if (error)
-            *error = failure.message();
-        return false;
-    }
-    return true;
+    return ini.UpdateFile(error);
 }
 
 } // namespace SettingsFile

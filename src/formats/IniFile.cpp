@@ -1,6 +1,5 @@
 #include "IniFile.h"
 
-#include "platform/AppError.h"
 #include "platform/AtomicWrite.h"
 #include "platform/FileAccess.h"
 #include "platform/LosslessUtf8.h"
@@ -866,20 +865,25 @@ void IniFile::EraseSection(const QString& section)
     doc.lastName.clear();
 }
 
-void IniFile::UpdateFile()
+bool IniFile::UpdateFile(QString* error)
 {
-    const AppError refused(QStringLiteral("Ne peut écrire dans %1").arg(m_path));
+    const auto refused = [this, error] {
+        if (error)
+            *error = QStringLiteral("Ne peut écrire dans %1").arg(m_path);
+        return false;
+    };
     // A file that was there but could not be read whole would be replaced by what little was read of it.
     if (!m_doc->complete)
-        throw refused;
+        return refused();
     // The old file is replaced whole or not at all. Writing in place when that is impossible is never allowed.
     QSaveFile file(m_path);
     if (!AtomicWrite::Open(file))
-        throw refused;
+        return refused();
     if (!m_doc->Write(file))
         file.cancelWriting();
     if (!AtomicWrite::Commit(file))
-        throw refused;
+        return refused();
+    return true;
 }
 
 bool IniFile::ParseInteger(const QString& text, int& value)

@@ -48,11 +48,11 @@ public:
     // Removes every section of that name with all its keys.
     void EraseSection(const QString& section);
 
-    // Writes the file: a temporary file in the same folder renamed over the old one. Throws
-    // AppError("Ne peut écrire dans <path>") when the system refuses, when the disk is full, and when the file
-    // that was there could not be read whole (a save would replace what it holds with what little was read);
-    // the file on disk is then unchanged.
-    void UpdateFile();
+    // Writes the file: a temporary file in the same folder renamed over the old one. False, with *error set to
+    // "Ne peut écrire dans <path>" when error is given, when the system refuses, when the disk is full, and when
+    // the file that was there could not be read whole (a save would replace what it holds with what little was
+    // read); the file on disk is then unchanged.
+    bool UpdateFile(QString* error = nullptr);
 
     // The integer forms of the profile rules: decimal with an optional sign, or one to eight hex digits after
     // "$", "0x" or "0X" taken as a 32-bit pattern; leading blanks allowed. False for anything else.

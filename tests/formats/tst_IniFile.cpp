@@ -3,7 +3,6 @@
 #include "FullDisk.h"
 #include "TestFiles.h"
 #include "formats/IniFile.h"
-#include "platform/AppError.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,15 +79,13 @@ QString writeError(const QString& path)
     return QStringLiteral("Ne peut \u00E9crire dans %1").arg(path);
 }
 
-// The message of the AppError that UpdateFile throws; empty when it does not throw.
+// The message of a refused UpdateFile; empty when the save succeeds.
 QString saveError(IniFile& ini)
 {
-    try {
-        ini.UpdateFile();
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return QString();
+    QString error;
+    if (ini.UpdateFile(&error))
+        return QString();
+    return error.isEmpty() ? QStringLiteral("refused without a message") : error;
 }
 
 QStringList folderEntries(const QString& folder)
@@ -602,12 +599,9 @@ private Q_SLOTS:
 
         IniFile ini(path);
         saveExample(ini, ExampleFiles);
-        try {
-            ini.UpdateFile();
-            QFAIL("the save did not fail");
-        } catch (const AppError& error) {
-            QCOMPARE(error.message(), QStringLiteral("Ne peut \u00E9crire dans %1").arg(path));
-        }
+        QString error;
+        QVERIFY2(!ini.UpdateFile(&error), "the save did not fail");
+        QCOMPARE(error, QStringLiteral("Ne peut \u00E9crire dans %1").arg(path));
 
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         if (setup == QLatin1String("file"))
@@ -637,21 +631,18 @@ private Q_SLOTS:
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
         QString message;
-        try {
-            ini.UpdateFile();
-        } catch (const AppError& error) {
-            message = error.message();
-        }
+        const bool written = ini.UpdateFile(&message);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
+        QVERIFY(!written);
         QCOMPARE(message, QStringLiteral("Ne peut \u00E9crire dans %1").arg(path));
         QCOMPARE(readBytes(path), original);
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("Wall.ini")});
 
         // Once the system allows it again, the same save goes through.
-        ini.UpdateFile();
+        QVERIFY(ini.UpdateFile());
         QVERIFY(readBytes(path).startsWith("; keep me\n[Wall]\nBig=xxx"));
     }
 
