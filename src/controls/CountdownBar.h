@@ -25,6 +25,7 @@ class CountdownBar : public QWidget
 
 public:
     explicit CountdownBar(QWidget* parent = nullptr);
+    ~CountdownBar() override;
 
     double Position() const { return m_position; }
     double Duration() const { return m_duration; }
@@ -57,8 +58,15 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The bar came into sight or left it: its window shown, restored, hidden or minimised, or the bar itself
+    // shown or hidden. Whoever sets its values need only do so while it shows.
+    void shownChanged(bool shown);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The band's pixel columns [first, end), clipped to the control's width.
@@ -74,4 +82,5 @@ private:
     bool m_showMillisec = false;
     bool m_negative = false;
     TColor m_color = clWhite;
+    bool m_shown = false;
 };

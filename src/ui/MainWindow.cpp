@@ -181,7 +181,6 @@ void MainWindow::startUp()
             m_trayIcon->show();
     }
     loadSettings();
-    m_rotation->startTicking();
     watchScreens();
 }
 

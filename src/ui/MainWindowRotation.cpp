@@ -16,6 +16,7 @@ void MainWindow::connectRotation()
     connect(m_rotation, &RotationScheduler::activeChanged, this, &MainWindow::showRotationState);
     connect(m_rotation, &RotationScheduler::periodChanged, countdownBar, &CountdownBar::SetDuration);
     connect(m_rotation, &RotationScheduler::elapsedChanged, countdownBar, &CountdownBar::SetPosition);
+    connect(countdownBar, &CountdownBar::shownChanged, m_rotation, &RotationScheduler::setCountdownShown);
     // A due picture is previewed and its entry selected here; where it goes (the open slide show or the
     // wallpaper) is the application's to decide.
     connect(m_rotation, &RotationScheduler::pictureDue, this, [this](int row, const QString& path) {
