@@ -39,7 +39,6 @@ Application::Application(const AppContext& context, ProgramState& state, MainWin
     defaults.placement = mainWindow.placement();
     defaults.placement.state = WindowShowState::Normal;
     mainWindow.showSettings(state.loadSettings(defaults));
-    state.rotation().startTicking();
     state.wallpaper().watchScreens();
 }
 

@@ -37,6 +37,32 @@ CountdownBar::CountdownBar(QWidget* parent) : QWidget(parent)
     update();
 }
 
+CountdownBar::~CountdownBar()
+{
+    // Going with its window: it shows no longer.
+    if (m_shown)
+        Q_EMIT shownChanged(false);
+}
+
+void CountdownBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        Q_EMIT shownChanged(true);
+    }
+}
+
+void CountdownBar::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window hides its children without their own hide(); both kinds of hide count once.
+    if (m_shown) {
+        m_shown = false;
+        Q_EMIT shownChanged(false);
+    }
+}
+
 void CountdownBar::SetPosition(double value)
 {
     m_position = value;

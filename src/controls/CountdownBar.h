@@ -22,6 +22,7 @@ class CountdownBar : public QWidget
 
 public:
     explicit CountdownBar(QWidget* parent = nullptr);
+    ~CountdownBar() override;
 
     double Position() const { return m_position; }
     double Duration() const { return m_duration; }
@@ -48,8 +49,15 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The bar came into sight or left it: its window shown, restored, hidden or minimised, or the bar itself
+    // shown or hidden. Whoever sets its values need only do so while it shows.
+    void shownChanged(bool shown);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The band's pixel columns [first, end), clipped to the control's width.
@@ -62,4 +70,5 @@ private:
     QColor m_progressColor = Qt::red;
     bool m_negative = false;
     QColor m_color = Qt::white;
+    bool m_shown = false;
 };

@@ -15,6 +15,7 @@ void MainWindow::connectRotation()
     connect(&rotation, &RotationScheduler::activeChanged, this, &MainWindow::showRotationState);
     connect(&rotation, &RotationScheduler::periodChanged, countdownBar, &CountdownBar::SetDuration);
     connect(&rotation, &RotationScheduler::elapsedChanged, countdownBar, &CountdownBar::SetPosition);
+    connect(countdownBar, &CountdownBar::shownChanged, &rotation, &RotationScheduler::setCountdownShown);
     // A due picture is previewed and its entry selected here; the wallpaper service takes it to the open slide show
     // or the desktop.
     connect(&rotation, &RotationScheduler::pictureDue, this, &MainWindow::showDuePicture);

@@ -1,6 +1,7 @@
 #include "controls/CountdownBar.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <limits>
@@ -417,6 +418,39 @@ private Q_SLOTS:
         const QImage image = b.bar->Render();
         QCOMPARE(image.size(), QSize(70, 15));
         VerifyFrame(image);
+    }
+
+    // The bar tells once when it comes into sight and once when it leaves it, however it does: with its window,
+    // by itself, minimised, or destroyed in sight.
+    void tellsWhenItShows()
+    {
+        Bar b(50);
+        QSignalSpy shown(b.bar, &CountdownBar::shownChanged);
+        const auto seen = [&shown] {
+            QList<bool> values;
+            for (const QList<QVariant>& signal : shown)
+                values.append(signal.at(0).toBool());
+            shown.clear();
+            return values;
+        };
+        b.parent.show();
+        QCOMPARE(seen(), QList<bool>{true});
+        b.bar->hide();
+        b.parent.hide();
+        QCOMPARE(seen(), QList<bool>{false});
+        b.parent.show();
+        QCOMPARE(seen(), QList<bool>{});
+        b.bar->show();
+        QCOMPARE(seen(), QList<bool>{true});
+        b.parent.showMinimized();
+        QCOMPARE(seen(), QList<bool>{false});
+        // Hidden to the tray while minimised: still out of sight, no second report.
+        b.parent.hide();
+        QCOMPARE(seen(), QList<bool>{});
+        b.parent.showNormal();
+        QCOMPARE(seen(), QList<bool>{true});
+        delete b.bar;
+        QCOMPARE(seen(), QList<bool>{false});
     }
 };
 

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FakeWallClockAlarm.h"
 #include "FifoTrap.h"
 #include "TestFiles.h"
 #include "core/RotationScheduler.h"
@@ -11,10 +12,12 @@
 #include <QTimer>
 
 #include <climits>
+#include <limits>
 #include <memory>
 
-// The rotation measured against an injected clock: periods, steps, wrap-around and missing files. The list is
-// a plain string model; the pictures are small files named after letters.
+// The rotation measured against an injected clock: periods, steps, wrap-around and missing files, and what
+// wakes it (an alarm for the period's end, a ticker while the countdown shows). The list is a plain string model;
+// the pictures are small files named after letters.
 class tst_RotationScheduler : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,7 @@ private:
         FakeClock clock;
         QStringListModel list;
         std::unique_ptr<RotationScheduler> scheduler;
+        FakeWallClockAlarm* alarm = nullptr;
         QStringList due;
 
         // The letters in missing have no file.
@@ -39,7 +43,9 @@ private:
                 paths.append(path);
             }
             list.setStringList(paths);
-            scheduler = std::make_unique<RotationScheduler>(clock, list);
+            auto ownAlarm = std::make_unique<FakeWallClockAlarm>();
+            alarm = ownAlarm.get();
+            scheduler = std::make_unique<RotationScheduler>(clock, list, std::move(ownAlarm));
             scheduler->setPeriodMs(periodMs);
             QObject::connect(scheduler.get(), &RotationScheduler::pictureDue, scheduler.get(),
                              [this](int row, const QString& path) {
@@ -61,6 +67,12 @@ private:
             return letters;
         }
         QTimer* ticker() const { return scheduler->findChild<QTimer*>(QStringLiteral("rotationTicker")); }
+        // The clock moves on by afterMs and the alarm rings (its moment came, or the clock was changed).
+        void ring(double afterMs)
+        {
+            clock.advanceMs(afterMs);
+            alarm->ring();
+        }
     };
 
 private Q_SLOTS:
@@ -225,20 +237,154 @@ private Q_SLOTS:
         QCOMPARE(r.scheduler->periodStart(), r.clock.now());
     }
 
-    void tickerRunsTheWholeTime()
+    void tickerRunsWhileAViewShowsTheCountdown()
     {
         Rotation r(QStringLiteral("A"), {}, 0);
+        QSignalSpy elapsed(r.scheduler.get(), &RotationScheduler::elapsedChanged);
+        // Nothing shows the countdown: no ticker, whether the rotation runs or not.
         QVERIFY(!r.ticker()->isActive());
-        r.scheduler->startTicking();
+        r.scheduler->setActive(true);
+        QVERIFY(!r.ticker()->isActive());
+        // A view comes into sight: it is given the time at once, then ten times a second.
+        r.clock.advanceMs(40);
+        elapsed.clear();
+        r.scheduler->setCountdownShown(true);
         QVERIFY(r.ticker()->isActive());
         QCOMPARE(r.ticker()->interval(), 100);
+        QCOMPARE(elapsed.size(), 1);
+        QVERIFY(qAbs(elapsed.at(0).at(0).toDouble() - 40) < 0.01);
         // A step stops it while it runs and starts it again after, also when nothing was shown.
-        r.scheduler->setActive(true);
         r.tick(100);
         QVERIFY(r.ticker()->isActive());
         QFile::remove(r.path(QLatin1Char('A')));
         r.tick(100);
         QVERIFY(r.ticker()->isActive());
+        // A second view; the ticker runs until the last one is out of sight.
+        r.scheduler->setCountdownShown(true);
+        r.scheduler->setCountdownShown(false);
+        QVERIFY(r.ticker()->isActive());
+        r.scheduler->setActive(false);
+        QVERIFY(!r.ticker()->isActive());
+        r.scheduler->setActive(true);
+        QVERIFY(r.ticker()->isActive());
+        r.scheduler->setCountdownShown(false);
+        QVERIFY(!r.ticker()->isActive());
+        // A view that hides once too often does not hold back the next one.
+        r.scheduler->setCountdownShown(false);
+        r.scheduler->setCountdownShown(true);
+        QVERIFY(r.ticker()->isActive());
+    }
+
+    // The alarm is set for the period's end (a millisecond after it, so that the clock has reached it at the ring),
+    // never sooner than a tick, and only while the rotation runs.
+    void alarmWaitsForThePeriodsEnd_data()
+    {
+        QTest::addColumn<double>("periodMs");
+        QTest::addColumn<double>("beforeMs");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("waitMs");
+        QTest::newRow("switched on: a full period") << 60000.0 << 0.0 << "none" << 60001.0;
+        QTest::newRow("period of 0: a tick") << 0.0 << 0.0 << "none" << 100.0;
+        QTest::newRow("negative period: a tick") << -5000.0 << 0.0 << "none" << 100.0;
+        QTest::newRow("lengthened period") << 60000.0 << 20000.0 << "period 90 s" << 70001.0;
+        QTest::newRow("shortened below the time run: the next tick") << 60000.0 << 40000.0 << "period 30 s" << 100.0;
+        QTest::newRow("period restarted by hand") << 60000.0 << 40000.0 << "restart" << 60001.0;
+        QTest::newRow("next picture on request") << 60000.0 << 40000.0 << "next now" << 60001.0;
+        QTest::newRow("fraction of a millisecond left") << 60000.0 << 59999.25 << "none" << 100.0;
+        QTest::newRow("a year: the longest wait, then again")
+            << 365.0 * 86400000 << 0.0 << "none" << double(std::numeric_limits<int>::max());
+    }
+    void alarmWaitsForThePeriodsEnd()
+    {
+        QFETCH(double, periodMs);
+        QFETCH(double, beforeMs);
+        QFETCH(QString, change);
+        QFETCH(double, waitMs);
+        Rotation r(QStringLiteral("ABC"), {}, periodMs);
+        QVERIFY(!r.alarm->isActive());
+        r.scheduler->setActive(true);
+        r.clock.advanceMs(beforeMs);
+        if (change == QLatin1String("period 90 s"))
+            r.scheduler->setPeriodMs(90000);
+        else if (change == QLatin1String("period 30 s"))
+            r.scheduler->setPeriodMs(30000);
+        else if (change == QLatin1String("restart"))
+            r.scheduler->restartPeriod();
+        else if (change == QLatin1String("next now"))
+            r.scheduler->showNextNow();
+        else
+            r.scheduler->tick();
+        if (change == QLatin1String("none") && beforeMs > 0) {
+            // A tick that finds the period running leaves the alarm as it was: it is set again when it rings.
+            r.alarm->ring();
+        }
+        QVERIFY(r.alarm->isActive());
+        QCOMPARE(r.alarm->fromNowMs(), waitMs);
+        r.scheduler->setActive(false);
+        QVERIFY(!r.alarm->isActive());
+    }
+
+    // With no view of the countdown the alarm alone drives the rotation: the steps come at the periods' ends.
+    void alarmStepsTheRotation()
+    {
+        Rotation r(QStringLiteral("ABC"), QStringLiteral("B"));
+        r.scheduler->setActive(true);
+        r.scheduler->setCurrentIndex(0);
+        r.ring(r.alarm->fromNowMs());
+        // B is missing: passed over, C one period later.
+        QCOMPARE(r.due.size(), 0);
+        QCOMPARE(r.scheduler->currentIndex(), 1);
+        QCOMPARE(r.alarm->fromNowMs(), 60001.0);
+        r.ring(r.alarm->fromNowMs());
+        QCOMPARE(r.dueLetters(), QStringLiteral("C"));
+        QVERIFY(r.alarm->isActive());
+        QVERIFY(!r.ticker()->isActive());
+    }
+
+    // The machine sleeps past the period's end: at wake-up the alarm rings (the wall clock went on), the next
+    // picture shows once, and a full period starts from the wake-up.
+    void sleepPastThePeriodsEndShowsOnePictureAtWakeUp_data()
+    {
+        QTest::addColumn<bool>("countdownShown");
+        QTest::newRow("in the tray") << false;
+        QTest::newRow("countdown in sight") << true;
+    }
+    void sleepPastThePeriodsEndShowsOnePictureAtWakeUp()
+    {
+        QFETCH(bool, countdownShown);
+        Rotation r(QStringLiteral("ABC"));
+        r.scheduler->setActive(true);
+        r.scheduler->setCurrentIndex(0);
+        if (countdownShown)
+            r.scheduler->setCountdownShown(true);
+        r.clock.advanceMs(20000);
+        // Eight hours asleep, then the alarm rings and the ticker's next tick follows.
+        r.ring(8 * 3600000.0);
+        r.tick(0);
+        QCOMPARE(r.dueLetters(), QStringLiteral("B"));
+        QCOMPARE(r.scheduler->periodStart(), r.clock.now());
+        QCOMPARE(r.alarm->fromNowMs(), 60001.0);
+        r.tick(59000);
+        QCOMPARE(r.due.size(), 1);
+        r.ring(1001);
+        QCOMPARE(r.dueLetters(), QStringLiteral("BC"));
+    }
+
+    // A change of the clock rings the alarm early: it is set again for the period's end as the clock now says.
+    void clockChangeSetsTheAlarmAgain()
+    {
+        Rotation r(QStringLiteral("ABC"));
+        r.scheduler->setActive(true);
+        r.clock.advanceMs(10000);
+        // Set back an hour: the step comes an hour later than planned.
+        r.ring(-3600000);
+        QCOMPARE(r.due.size(), 0);
+        QVERIFY(r.alarm->isActive());
+        QCOMPARE(r.alarm->fromNowMs(), 3650001.0);
+        // Set forward past the end: the step comes at once.
+        r.ring(7200000);
+        QCOMPARE(r.due.size(), 1);
+        QCOMPARE(r.alarm->fromNowMs(), 60001.0);
     }
 
     // A FIFO in the list is a missing file: passed over one period later, and never opened.

@@ -129,12 +129,24 @@ private Q_SLOTS:
         verifyState(loaded, true);
     }
 
-    void theTickerRunsTheWholeTime()
+    // The bar's ten updates a second run while the window shows it; in the tray nothing ticks.
+    void theTickerRunsWhileTheBarShows()
     {
         Rotation r(QStringLiteral("A"));
         const auto* ticker = r.form->rotation().findChild<QTimer*>(QStringLiteral("rotationTicker"));
-        QVERIFY(ticker && ticker->isActive());
+        QVERIFY(ticker);
+        r.form->setRotationActive(true);
+        QVERIFY(!ticker->isActive());
+        r.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(r.form.get()));
+        QVERIFY(ticker->isActive());
         QCOMPARE(ticker->interval(), 100);
+        r.form->hide();
+        QVERIFY(!ticker->isActive());
+        r.form->show();
+        QVERIFY(ticker->isActive());
+        r.form->setRotationActive(false);
+        QVERIFY(!ticker->isActive());
     }
 };
 
