@@ -16,13 +16,6 @@ namespace ProgramFiles {
 
 namespace {
 
-QString withoutTrailingSlash(QString folder)
-{
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
 // Creates folder and its missing parents, each new one readable by the user alone.
 bool makePrivateFolder(const QString& folder)
 {
@@ -74,7 +67,7 @@ QString ConfigFolder(const QProcessEnvironment& env)
 
 QString ProgramFilesFolder(const QString& exePath, const QProcessEnvironment& env, const WritableCheck& writable)
 {
-    const QString exeFolder = withoutTrailingSlash(Paths::ExtractFilePath(exePath));
+    const QString exeFolder = Paths::WithoutTrailingSlash(Paths::ExtractFilePath(exePath));
     if (!exeFolder.isEmpty() && !IsInstalledCopy(exePath) && writable(exeFolder))
         return exeFolder;
     const QString config = ConfigFolder(env);

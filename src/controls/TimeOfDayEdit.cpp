@@ -27,6 +27,17 @@ void TimeOfDayEdit::SetTime(TDateTime value)
     ShowValue();
 }
 
+long double TimeOfDayEdit::TimeOfDayMs() const
+{
+    const long double day = m_value;
+    return (day - truncl(day)) * MsPerDay;
+}
+
+void TimeOfDayEdit::SetTimeOfDayMs(long double ms)
+{
+    SetTime(TDateTime(ms / MsPerDay));
+}
+
 void TimeOfDayEdit::ShowValue()
 {
     // The time of day to the nearest millisecond, as a date-time is split into its fields.

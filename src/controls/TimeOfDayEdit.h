@@ -21,6 +21,9 @@ public:
     void SetDateTime(TDateTime value);
     // The date stays; the time of day becomes that of value.
     void SetTime(TDateTime value);
+    // The time of day in milliseconds, unrounded, in extended precision; setting it keeps the date.
+    long double TimeOfDayMs() const;
+    void SetTimeOfDayMs(long double ms);
 
 private:
     void ShowValue();

@@ -22,6 +22,13 @@ QString ExtractFilePath(const QString& path)
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+QString WithoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
 QString BaseName(const QString& path)
 {
     return QFileInfo(ExtractFileName(path)).completeBaseName();

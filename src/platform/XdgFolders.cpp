@@ -1,29 +1,20 @@
 #include "XdgFolders.h"
 
+#include "Paths.h"
+
 #include <QDir>
 
 namespace XdgFolders {
-
-namespace {
-
-QString withoutTrailingSlash(QString folder)
-{
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
-} // namespace
 
 QString ConfigHome(const QProcessEnvironment& env)
 {
     const QString configured = env.value(QStringLiteral("XDG_CONFIG_HOME"));
     if (configured.startsWith(QLatin1Char('/')))
-        return withoutTrailingSlash(configured);
+        return Paths::WithoutTrailingSlash(configured);
     QString home = env.value(QStringLiteral("HOME"));
     if (!home.startsWith(QLatin1Char('/')))
         home = QDir::homePath();
-    return withoutTrailingSlash(home) + QStringLiteral("/.config");
+    return Paths::WithoutTrailingSlash(home) + QStringLiteral("/.config");
 }
 
 } // namespace XdgFolders

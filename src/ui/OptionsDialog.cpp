@@ -147,37 +147,24 @@ void OptionsDialog::resizeEvent(QResizeEvent* event)
         box->resize(width(), box->height());
 }
 
-namespace {
-
-// The editors hold a time of day as a fraction of a day, in extended precision.
-constexpr long double MsPerDay = 86400000.0L;
-
-long double timeOfDayMs(TDateTime value)
-{
-    const long double day = value;
-    return (day - truncl(day)) * MsPerDay;
-}
-
-} // namespace
-
 void OptionsDialog::setRotationDelay(Milliseconds period)
 {
-    rotationDelayEdit->SetTime(TDateTime(period.count() / MsPerDay));
+    rotationDelayEdit->SetTimeOfDayMs(period.count());
 }
 
 OptionsDialog::Milliseconds OptionsDialog::rotationDelay() const
 {
-    return Milliseconds(double(timeOfDayMs(rotationDelayEdit->DateTime())));
+    return Milliseconds(double(rotationDelayEdit->TimeOfDayMs()));
 }
 
 void OptionsDialog::setInactivityDelay(std::chrono::seconds delay)
 {
-    inactivityDelayEdit->SetTime(TDateTime(delay.count() * 1000 / MsPerDay));
+    inactivityDelayEdit->SetTimeOfDayMs(delay.count() * 1000.0L);
 }
 
 std::chrono::seconds OptionsDialog::inactivityDelay() const
 {
-    return std::chrono::seconds(qint64(std::nearbyint(timeOfDayMs(inactivityDelayEdit->DateTime()) / 1000)));
+    return std::chrono::seconds(qint64(std::nearbyint(inactivityDelayEdit->TimeOfDayMs() / 1000)));
 }
 
 void OptionsDialog::setInactivityWatch(bool on)

@@ -58,6 +58,30 @@ private Q_SLOTS:
         QCOMPARE(Paths::BaseName(path), base);
     }
 
+    void withoutTrailingSlash_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << "/home/ana"
+                              << "/home/ana";
+        QTest::newRow("one") << "/home/ana/"
+                             << "/home/ana";
+        QTest::newRow("several") << "/home/ana///"
+                                 << "/home/ana";
+        QTest::newRow("the root stays") << "/"
+                                        << "/";
+        QTest::newRow("the root, repeated") << "///"
+                                            << "/";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void withoutTrailingSlash()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(Paths::WithoutTrailingSlash(path), expected);
+    }
+
     void fileExists()
     {
         QTemporaryDir dir;
